@@ -1,0 +1,50 @@
+# gwqvx: the two commands of the README, and a few more for developers.
+#   make demo    decode the example picture (examples/sample.qvx)
+#   make test    build and run every test
+# Developers: make build, make asan, make windows, make bench, make format
+
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: demo test build deps asan windows bench format clean
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	@./scripts/demo.sh $(BUILD)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The same tests with AddressSanitizer and UndefinedBehaviorSanitizer,
+# stopping at the first error.
+asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGWQVX_SANITIZE=ON -DGWQVX_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# gwqvx.dll for 32-bit Windows, cross-compiled with MinGW-w64.
+windows:
+	@./scripts/install-deps.sh --cross
+	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-windows -j $(JOBS) --target gwqvx
+
+bench:
+	@./scripts/install-deps.sh --bench
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@./scripts/bench.sh build-bench
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) build-asan build-windows build-bench

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Installs what building gwqvx needs on Debian 12, when it is missing.
+#   scripts/install-deps.sh           library, tests and tool
+#   scripts/install-deps.sh --cross   also the 32-bit Windows cross compiler
+#   scripts/install-deps.sh --fuzz    also clang's fuzzing runtime
+# Runs apt-get as root or through password-less sudo; otherwise prints the
+# command to run and fails.
+set -eu
+
+packages="cmake make g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev"
+for option in "$@"; do
+    case "$option" in
+    --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
+    --fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+    --bench) packages="$packages libbenchmark-dev" ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for package in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    run=""
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    run="sudo"
+else
+    echo "gwqvx needs these packages:$missing" >&2
+    echo "Install them with:" >&2
+    echo "  sudo apt-get install -y$missing" >&2
+    exit 1
+fi
+
+echo "Installing:$missing"
+$run env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# shellcheck disable=SC2086
+$run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
