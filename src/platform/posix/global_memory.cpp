@@ -1,0 +1,163 @@
+// Global memory for the portable build: blocks in a process-wide table,
+// named by 32-bit handles.
+//
+// A handle is never 0 and is not given to another block while its block
+// lives. Blocks never move, so a lock only counts. A request above 2 GiB
+// fails as it would on the 32-bit platform.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr size_t kLargestBlock = size_t(1) << 31;
+
+struct SBlock {
+    void* memory;
+    size_t size;
+    uint32_t locks;
+};
+
+struct SGlobalHeap {
+    std::mutex lock;
+    std::unordered_map<uint32_t, SBlock> blocks;
+    uint32_t nextHandle = 1;
+    uint64_t allocCalls = 0;
+    uint64_t failAt = 0; // allocCalls value whose call fails; 0 = none
+    uint64_t invalidUses = 0;
+};
+
+SGlobalHeap& Heap() {
+    static SGlobalHeap* heap = new SGlobalHeap; // lives until the process ends
+    return *heap;
+}
+
+// Caller holds the heap lock.
+uint32_t NewHandle(SGlobalHeap& heap) {
+    while (heap.nextHandle == 0 || heap.blocks.count(heap.nextHandle) != 0) {
+        ++heap.nextHandle;
+    }
+    return heap.nextHandle++;
+}
+
+// Caller holds the heap lock.
+SBlock* Find(SGlobalHeap& heap, HGLOBAL handle) {
+    auto found = heap.blocks.find(handle);
+    if (found == heap.blocks.end()) {
+        ++heap.invalidUses;
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+} // namespace
+
+extern "C" {
+
+HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    ++heap.allocCalls;
+    if (heap.failAt != 0 && heap.allocCalls == heap.failAt) {
+        heap.failAt = 0;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    if (bytes > kLargestBlock) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    // One byte at least, so that every live block has an address.
+    void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1)
+                                           : std::malloc(bytes ? bytes : 1);
+    if (!memory) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    uint32_t handle = NewHandle(heap);
+    heap.blocks.emplace(handle, SBlock{memory, bytes, 0});
+    return handle;
+}
+
+void* GlobalLock(HGLOBAL block) {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    SBlock* found = Find(heap, block);
+    if (!found) {
+        return nullptr;
+    }
+    ++found->locks;
+    return found->memory;
+}
+
+int GlobalUnlock(HGLOBAL block) {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    SBlock* found = Find(heap, block);
+    if (!found) {
+        return FALSE;
+    }
+    if (found->locks > 0) {
+        --found->locks;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return found->locks > 0 ? TRUE : FALSE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+    SGlobalHeap& heap = Heap();
+    void* memory = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(heap.lock);
+        SBlock* found = Find(heap, block);
+        if (!found) {
+            return block;
+        }
+        memory = found->memory;
+        heap.blocks.erase(block);
+    }
+    std::free(memory);
+    return 0;
+}
+
+size_t GlobalSize(HGLOBAL block) {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    SBlock* found = Find(heap, block);
+    return found ? found->size : 0;
+}
+
+} // extern "C"
+
+namespace gwqvx::testing {
+
+size_t LiveGlobalBlocks() {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    return heap.blocks.size();
+}
+
+uint64_t GlobalAllocCalls() {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    return heap.allocCalls;
+}
+
+void FailNthGlobalAlloc(uint64_t n) {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    heap.failAt = n == 0 ? 0 : heap.allocCalls + n;
+}
+
+uint64_t InvalidGlobalHandleUses() {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    return heap.invalidUses;
+}
+
+} // namespace gwqvx::testing
