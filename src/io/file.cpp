@@ -1,0 +1,3 @@
+#include "io/file.h"
+
+vcKFile::~vcKFile() = default;

@@ -1,0 +1,24 @@
+// The file interface the format reader reads through. Every operation
+// reports failure by raising a CKException with an error code.
+#pragma once
+
+#include <cstdint>
+
+class vcKFile {
+public:
+    virtual ~vcKFile();
+
+    // Modes: 1 read, 2 read and write, 3 write.
+    virtual void Open(int32_t mode) = 0;
+    virtual void Write(const void* buffer, uint32_t count) = 0;
+    virtual void Flush() = 0;
+    // Answers the number of bytes read. With `exact` set, fewer than
+    // `count` bytes raise ERR_READ; otherwise a short read is normal.
+    virtual uint32_t Read(void* buffer, uint32_t count, uint8_t exact) = 0;
+    virtual void Close() = 0;
+    virtual void Delete() = 0;
+    virtual uint32_t GetSize() = 0;
+    // Origins: 0 from the beginning, 1 from the current position, 2 from
+    // the end. Answers the new position; Seek(0, 1) asks for the current one.
+    virtual uint32_t Seek(int32_t distance, int32_t origin) = 0;
+};
