@@ -1,0 +1,58 @@
+// qvx: the command-line face of gwqvx.
+#include <cstring>
+
+#include "tools/qvx/command.h"
+
+namespace {
+
+const SCommand kCommands[] = {
+    {nullptr, nullptr, nullptr, nullptr}, // the end of the list
+};
+
+void PrintHelp(FILE* out) {
+    std::fprintf(out, "usage: qvx COMMAND [ARGS...]\n"
+                      "       qvx --version\n"
+                      "\nRead QVX layered raster images.\n\ncommands:\n");
+    bool any = false;
+    for (const SCommand* c = kCommands; c->name; ++c) {
+        std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
+        any = true;
+    }
+    if (!any) {
+        std::fprintf(out, "  (none yet)\n");
+    }
+    std::fprintf(out, "\nRun 'qvx COMMAND --help' for the options of a command.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintHelp(stderr);
+        return kExitUsage;
+    }
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        PrintHelp(stdout);
+        return kExitOk;
+    }
+    if (first == "--version") {
+        std::printf("qvx (gwqvx) %s\n", GWQVX_VERSION);
+        return kExitOk;
+    }
+    for (const SCommand* c = kCommands; c->name; ++c) {
+        if (first == c->name) {
+            std::vector<std::string> args(argv + 2, argv + argc);
+            for (const std::string& a : args) {
+                if (a == "--help" || a == "-h") {
+                    std::fputs(c->usage, stdout);
+                    return kExitOk;
+                }
+            }
+            return c->run(args);
+        }
+    }
+    std::fprintf(stderr, "qvx: unknown command '%s'\n\n", argv[1]);
+    PrintHelp(stderr);
+    return kExitUsage;
+}
