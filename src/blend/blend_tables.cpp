@@ -1,0 +1,73 @@
+#include "blend/blend_tables.h"
+
+#include <cmath>
+
+#include "platform/win32.h"
+
+const uint8_t* Div255Table = nullptr;
+uint32_t RecipTable[256][256];
+uint8_t SqrtTable[256];
+uint8_t NoiseTable[128][128];
+
+namespace {
+
+HGLOBAL g_div255Block = 0;
+
+// The runtime's rand() after srand(1), written out so that the noise is the
+// same on every platform.
+class CNoiseGenerator {
+public:
+    uint32_t Next() {
+        m_state = m_state * 214013u + 2531011u;
+        return (m_state >> 16) & 0x7FFFu;
+    }
+
+private:
+    uint32_t m_state = 1;
+};
+
+} // namespace
+
+KelvorErrorCode BuildBlendTables() {
+    FreeBlendTables();
+    HGLOBAL block = GlobalAlloc(GHND, kDiv255Entries);
+    if (!block) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    uint8_t* div = static_cast<uint8_t*>(GlobalLock(block));
+    if (!div) {
+        GlobalFree(block);
+        return ERR_OUT_OF_MEMORY;
+    }
+    for (uint32_t i = 0; i < kDiv255Entries; ++i) {
+        div[i] = static_cast<uint8_t>((i + 128) / 255);
+    }
+    g_div255Block = block;
+    Div255Table = div;
+
+    CNoiseGenerator noise;
+    for (auto& row : NoiseTable) {
+        for (uint8_t& entry : row) {
+            entry = static_cast<uint8_t>(noise.Next() % 254);
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        SqrtTable[i] = static_cast<uint8_t>(std::sqrt(i * (1.0 / 255.0)) * 255.0);
+    }
+    for (uint32_t a = 0; a < 256; ++a) {
+        RecipTable[a][0] = 0;
+        for (uint32_t j = 1; j < 256; ++j) {
+            RecipTable[a][j] = (a * 65536u + j / 2) / j;
+        }
+    }
+    return ERR_NONE;
+}
+
+void FreeBlendTables() {
+    if (g_div255Block) {
+        GlobalUnlock(g_div255Block);
+        GlobalFree(g_div255Block);
+        g_div255Block = 0;
+        Div255Table = nullptr;
+    }
+}
