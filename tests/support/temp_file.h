@@ -1,0 +1,29 @@
+// A real file with given bytes for tests of the disk file and the exports,
+// removed when the object goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvxtest {
+
+class CTempFile {
+public:
+    // `name` becomes part of the file name, which is unique per process.
+    explicit CTempFile(const std::vector<uint8_t>& bytes, const std::string& name = "test.qvx");
+    ~CTempFile();
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    const char* c_str() const { return m_path.c_str(); }
+
+private:
+    std::string m_path;
+};
+
+// A directory for a test's files, removed with everything in it.
+std::string TestDirectory();
+
+} // namespace qvxtest
