@@ -123,7 +123,11 @@ HGLOBAL _KMM_DetachWinHandle(const KmmAccessor& accessor, const char*, int) {
     SKmmTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     auto found = table.entries.find(handle);
-    if (found != table.entries.end()) {
+    if (found == table.entries.end()) {
+        // An unknown handle is the accessor's one owned reference: it now
+        // stands for a reference that no longer owns the block.
+        table.entries.emplace(handle, SKmmEntry{1, false});
+    } else {
         found->second.owned = false;
     }
     return HandleFromValue(handle);
