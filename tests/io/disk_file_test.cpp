@@ -1,0 +1,222 @@
+// The disk file: the shared file cases over real files, and what only a file
+// on disk has: paths, missing files and directories, writing, deleting, and
+// the warning of a file left open.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "io/disk_file.h"
+#include "platform/testing.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CDiskFiles : public FileFactory {
+public:
+    std::unique_ptr<vcKFile> Make(const Bytes& bytes) override {
+        std::string name = "file" + std::to_string(m_made++);
+        return std::make_unique<CKFileDisk>(m_dir.Write(name, bytes).c_str());
+    }
+
+private:
+    CTempDir m_dir;
+    int m_made = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Disk, FileContractTest,
+                         ::testing::Values(SFileKind{
+                             "Disk", [] { return std::unique_ptr<FileFactory>(new CDiskFiles); }}),
+                         FileKindName);
+
+const Bytes kTen = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+
+Bytes BytesOf(const char* text) {
+    return Bytes(text, text + std::strlen(text));
+}
+
+// Every test sees the debug output the disk file writes.
+class DiskFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gwqvx::testing::SetDebugSink([this](const char* text) { m_debug.emplace_back(text); });
+    }
+    void TearDown() override { gwqvx::testing::SetDebugSink({}); }
+
+    CTempDir m_dir;
+    std::vector<std::string> m_debug;
+};
+
+TEST_F(DiskFileTest, MissingFileFailsToOpenAndMayBeTriedAgain) {
+    std::string path = m_dir.File("later");
+    CKFileDisk file(path.c_str());
+    EXPECT_EQ(RaisedBy([&] { file.Open(1); }), ERR_OPEN_READ);
+    EXPECT_EQ(file.Mode(), 0);
+    uint8_t byte;
+    EXPECT_EQ(RaisedBy([&] { file.Read(&byte, 1, 0); }), ERR_BAD_PARAMETER);
+    EXPECT_EQ(RaisedBy([&] { file.Open(1); }), ERR_OPEN_READ) << "a second try fails alike";
+
+    m_dir.Write("later", BytesOf("x"));
+    file.Open(1);
+    EXPECT_EQ(file.Mode(), 1);
+    EXPECT_EQ(file.Read(&byte, 1, 1), 1u);
+    EXPECT_EQ(byte, 'x');
+    file.Close();
+}
+
+TEST_F(DiskFileTest, DirectoryCannotBeOpened) {
+    fs::create_directory(m_dir.Path() / "folder");
+    std::string path = m_dir.File("folder");
+    CKFileDisk file(path.c_str());
+    struct SCase {
+        int32_t mode;
+        KelvorErrorCode raised;
+    };
+    for (SCase c : {SCase{1, ERR_OPEN_READ}, SCase{2, ERR_OPEN_WRITE}, SCase{3, ERR_OPEN_WRITE}}) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(RaisedBy([&] { file.Open(c.mode); }), c.raised);
+        EXPECT_EQ(file.Mode(), 0);
+    }
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(DiskFileTest, PathOfAtMost512Characters) {
+    std::string longest(CKFileDisk::kMaxPath, 'p');
+    CKFileDisk accepted(longest.c_str());
+    EXPECT_EQ(std::string(accepted.Path()), longest);
+    EXPECT_EQ(accepted.Mode(), 0);
+    EXPECT_EQ(RaisedBy([&] { accepted.Open(1); }), ERR_OPEN_READ) << "no such file";
+
+    std::string tooLong(CKFileDisk::kMaxPath + 1, 'p');
+    EXPECT_EQ(RaisedBy([&] { CKFileDisk refused(tooLong.c_str()); }), ERR_BAD_PARAMETER);
+    EXPECT_EQ(RaisedBy([&] { CKFileDisk refused(nullptr); }), ERR_BAD_PARAMETER);
+}
+
+TEST_F(DiskFileTest, EmptyPathCannotBeOpenedOrDeleted) {
+    CKFileDisk file("");
+    EXPECT_EQ(RaisedBy([&] { file.Open(1); }), ERR_BAD_PARAMETER);
+    EXPECT_EQ(RaisedBy([&] { file.Delete(); }), ERR_BAD_PARAMETER);
+}
+
+TEST_F(DiskFileTest, WriteModeCreatesOrTruncates) {
+    std::string fresh = m_dir.File("fresh");
+    std::string old = m_dir.Write("old", kTen);
+    for (const std::string& path : {fresh, old}) {
+        SCOPED_TRACE(path);
+        CKFileDisk file(path.c_str());
+        file.Open(3);
+        file.Write("ab", 2);
+        file.Write("c", 1);
+        file.Flush();
+        file.Close();
+        EXPECT_EQ(m_dir.Read(fs::path(path).filename().string()), BytesOf("abc"));
+    }
+}
+
+TEST_F(DiskFileTest, ReadWriteModeKeepsTheContentAndCreatesAMissingFile) {
+    std::string path = m_dir.Write("both", kTen);
+    CKFileDisk file(path.c_str());
+    file.Open(2);
+    uint8_t head[2];
+    EXPECT_EQ(file.Read(head, 2, 1), 2u);
+    file.Write("XY", 2);
+    file.Flush();
+    EXPECT_EQ(file.Seek(0, 1), 4u);
+    file.Close();
+    EXPECT_EQ(m_dir.Read("both"), BytesOf("01XY456789"));
+
+    std::string missing = m_dir.File("new");
+    CKFileDisk created(missing.c_str());
+    created.Open(2);
+    EXPECT_EQ(created.GetSize(), 0u);
+    created.Close();
+    EXPECT_TRUE(fs::exists(missing));
+}
+
+TEST_F(DiskFileTest, OperationsOutsideTheirModesRaiseBadParameter) {
+    std::string path = m_dir.Write("modes", kTen);
+    CKFileDisk file(path.c_str());
+    uint8_t buffer[4];
+    struct SCase {
+        const char* what;
+        int32_t mode; // 0: left closed
+        void (*call)(CKFileDisk&, uint8_t*);
+    };
+    const SCase cases[] = {
+        {"Write when closed", 0, [](CKFileDisk& f, uint8_t* b) { f.Write(b, 1); }},
+        {"Flush when closed", 0, [](CKFileDisk& f, uint8_t*) { f.Flush(); }},
+        {"Write for reading", 1, [](CKFileDisk& f, uint8_t* b) { f.Write(b, 1); }},
+        {"Flush for reading", 1, [](CKFileDisk& f, uint8_t*) { f.Flush(); }},
+        {"Read for writing", 3, [](CKFileDisk& f, uint8_t* b) { f.Read(b, 1, 0); }},
+        {"Write of nothing", 2, [](CKFileDisk& f, uint8_t*) { f.Write(nullptr, 1); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mode != 0) {
+            file.Open(c.mode);
+        }
+        EXPECT_EQ(RaisedBy([&] { c.call(file, buffer); }), ERR_BAD_PARAMETER);
+        EXPECT_EQ(file.Mode(), c.mode) << "the file stays as it was";
+        file.Close();
+    }
+}
+
+TEST_F(DiskFileTest, FailedWriteRaisesWriteError) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no device that is always full";
+    }
+    CKFileDisk file("/dev/full");
+    file.Open(3);
+    uint8_t byte = 0;
+    EXPECT_EQ(RaisedBy([&] { file.Write(&byte, 1); }), ERR_WRITE);
+    file.Close();
+}
+
+TEST_F(DiskFileTest, DeleteClosesAndRemovesTheFile) {
+    std::string path = m_dir.Write("gone", kTen);
+    {
+        CKFileDisk file(path.c_str());
+        file.Open(1);
+        file.Delete();
+        EXPECT_EQ(file.Mode(), 0);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(RaisedBy([&] { file.Delete(); }), ERR_DELETE) << "nothing left to delete";
+    }
+    EXPECT_TRUE(m_debug.empty()) << "a deleted file is closed";
+}
+
+TEST_F(DiskFileTest, DestroyingAnOpenFileWarnsOnce) {
+    std::string path = m_dir.Write("open", kTen);
+    struct SCase {
+        const char* what;
+        bool open, closed;
+        size_t warnings;
+    };
+    const SCase cases[] = {
+        {"never opened", false, false, 0},
+        {"opened and closed", true, true, 0},
+        {"left open", true, false, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_debug.clear();
+        {
+            CKFileDisk file(path.c_str());
+            if (c.open) {
+                file.Open(1);
+            }
+            if (c.closed) {
+                file.Close();
+            }
+        }
+        ASSERT_EQ(m_debug.size(), c.warnings);
+        if (c.warnings) {
+            EXPECT_EQ(m_debug[0],
+                      "Warning (CKFileDisk): File not closed. Closing in destructor.\n");
+        }
+    }
+}
+
+} // namespace
