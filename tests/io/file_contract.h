@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct SFileKind {
 };
 
 std::string FileKindName(const ::testing::TestParamInfo<SFileKind>& info);
+inline void PrintTo(const SFileKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 // The code `action` raised, or ERR_NONE when it raised nothing.
 template <class TAction> KelvorErrorCode RaisedBy(TAction&& action) {
