@@ -1,0 +1,103 @@
+// Output bitmaps: the canvas, the coverage plane and every bitmap the read
+// conduit hands out are packed DIBs (dib_layout.h) in one moveable,
+// zero-initialised global-memory block. This file makes them, finds the
+// nearest colour of a colour table, copies palettes in, writes the
+// resolution and turns grey palettes into the identity grey ramp.
+#pragma once
+
+#include <cstdint>
+
+#include "assembly/dib_layout.h"
+#include "conduit/error_codes.h"
+#include "platform/win32.h"
+
+// Frees `block` when it is set and answers the zero handle, so that a record
+// field is released and cleared in one statement:
+// `layer->mask = ReleaseBlock(layer->mask);`.
+inline HGLOBAL ReleaseBlock(HGLOBAL block) {
+    if (block) {
+        GlobalFree(block);
+    }
+    return 0;
+}
+
+// A global-memory block locked for the life of the object; Data() is null
+// when the handle is zero or the lock fails.
+class CLockedBlock {
+public:
+    explicit CLockedBlock(HGLOBAL block);
+    ~CLockedBlock();
+    CLockedBlock(const CLockedBlock&) = delete;
+    CLockedBlock& operator=(const CLockedBlock&) = delete;
+
+    uint8_t* Data() const { return m_data; }
+    uint64_t Size() const { return m_size; }
+
+private:
+    HGLOBAL m_block;
+    uint8_t* m_data;
+    uint64_t m_size;
+};
+
+// A locked block checked against its own size as a DIB (ViewDib). Only a
+// valid one may be read or written through View().
+class CLockedDib {
+public:
+    explicit CLockedDib(HGLOBAL dib);
+
+    bool Valid() const { return m_valid; }
+    const SDibView& View() const { return m_view; }
+
+private:
+    CLockedBlock m_lock;
+    SDibView m_view{};
+    bool m_valid;
+};
+
+// Makes a DIB of `width` x `height` pixels (each taken as a 16-bit value,
+// so 65536 counts as 0) with 1, 4, 8 or 24 bits per pixel, filled with the
+// colour (red, green, blue) or with the palette entry nearest to it.
+// `palette`, when given, holds the colour table's 2, 16 or 256 entries;
+// otherwise the default table of the depth is written (8 bits: the grey
+// ramp when `greyscale` is set, else the 6 x 6 x 6 colour cube). Stores
+// the handle in `*out` only on success. ERR_BAD_PARAMETER for a zero size,
+// an unsupported depth or greyscale below or above 8 bits;
+// ERR_OUT_OF_MEMORY when the block cannot be had.
+KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_t bitCount,
+                          uint8_t greyscale, uint8_t red, uint8_t green, uint8_t blue,
+                          const uint8_t* palette);
+
+// Index of the colour-table entry nearest to (red, green, blue) by squared
+// distance, the lower index on a tie; 0 for an empty table; -1 for a 24-bit
+// DIB or a block that is not a DIB.
+int16_t NearestPaletteIndex(HGLOBAL dib, uint8_t red, uint8_t green, uint8_t blue);
+
+// The same search over `count` entries of 4 bytes (blue, green, red,
+// reserved) at `colours`.
+uint32_t NearestColourEntry(const uint8_t* colours, uint32_t count, uint8_t red, uint8_t green,
+                            uint8_t blue);
+
+// Copies `count` entries from the block `entries` into the colour table of
+// a 1-, 4- or 8-bit DIB. ERR_BAD_PARAMETER, with nothing changed, when
+// either handle is missing, the DIB is malformed, its table has another
+// number of entries, or the entry block is shorter than `count` entries.
+// 24-bit DIBs and DIBs with biClrUsed 0 are left alone and answer 0.
+KelvorErrorCode ApplyPalette(HGLOBAL dib, uint32_t count, HGLOBAL entries);
+
+// Writes the resolution (pixels per inch for unit 1, per centimetre for
+// unit 2) as pixels per metre, rounded, into both resolution fields. A
+// value that no 32-bit field can hold is written as 0 (unknown). Another
+// unit, a missing or malformed DIB: ERR_BAD_PARAMETER, nothing written. A
+// block that cannot be locked is left alone and answers 0.
+KelvorErrorCode SetDIBResolution(HGLOBAL dib, uint32_t unit, double resolution);
+
+// Whether the DIB's colour table is the identity grey ramp: 8 bits, 256
+// entries, entry i = (i, i, i) (the reserved byte is not looked at).
+bool IsGreyRamp(const SDibView& view);
+
+// Turns an 8-bit DIB whose 256 entries are all grey into one with the
+// identity grey ramp: every pixel byte becomes the grey level of the entry
+// it indexed. Answers whether the DIB now has the ramp; a table with a
+// coloured entry, another depth or another entry count answers no and is
+// left as it was (biClrUsed 0 is first written as 256, which means the same).
+bool NormaliseGreyPalette(HGLOBAL dib);
