@@ -1,0 +1,22 @@
+// Mixing an image with white through an 8-bit plane: how a stored
+// composite's transparency, and the canvas's coverage, become a picture on
+// a white background.
+#pragma once
+
+#include "platform/win32.h"
+
+// For every pixel whose plane value a is below 255, each colour byte p
+// becomes Div255Table[p * a + 255 * (255 - a)]: a = 0 gives white, a = 255
+// leaves the pixel alone.
+//   - 24-bit images: each of the three bytes.
+//   - 8-bit images with the identity grey ramp: the index byte.
+//   - 8-bit images with any other colour table: the entry's colour is
+//     mixed channel by channel and the pixel takes the index of the entry
+//     nearest to the result in the image's own table (mixing the index
+//     itself would pick an unrelated colour).
+//   - 1- and 4-bit images: unchanged.
+// The plane is aligned with the image row by row from the top; where the
+// two differ in size only their overlap is mixed. Nothing is changed when
+// either block is not a well-formed DIB, the plane is not 8 bits deep, or
+// the shared arithmetic tables are not built.
+void MergeWithWhite(HGLOBAL image, HGLOBAL plane);
