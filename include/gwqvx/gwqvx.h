@@ -59,4 +59,7 @@ GWQVX_API size_t GlobalSize(HGLOBAL block);
 } /* extern "C" */
 #endif
 
+/* The parsed-EXIF tree of GetQVXFileInfo and its release. */
+#include "gwqvx/exif.h"
+
 #endif /* GWQVX_GWQVX_H */
