@@ -1,0 +1,106 @@
+#include "tools/qvx/json_writer.h"
+
+#include <cstdio>
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `bytes`, or 0.
+size_t Utf8Length(const uint8_t* bytes, size_t size) {
+    uint8_t lead = bytes[0];
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
+    if (length == 0 || length > size) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        code = code << 6 | (bytes[i] & 0x3F);
+    }
+    static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool valid = code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    return valid ? length : 0;
+}
+
+void AppendEscape(std::string& out, uint32_t code) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    out += escape;
+}
+
+} // namespace
+
+void CJsonWriter::NewLine() {
+    if (!m_first) {
+        m_out += ',';
+    }
+    m_out += '\n';
+    m_out.append(size_t(2 * m_depth), ' ');
+    m_first = false;
+}
+
+void CJsonWriter::Open(char bracket) {
+    m_out += bracket;
+    ++m_depth;
+    m_first = true;
+}
+
+void CJsonWriter::Close(char bracket) {
+    --m_depth;
+    if (!m_first) {
+        m_out += '\n';
+        m_out.append(size_t(2 * m_depth), ' ');
+    }
+    m_out += bracket == '{' ? '}' : ']';
+    m_first = false;
+}
+
+void CJsonWriter::Key(const std::string& key) {
+    NewLine();
+    String(key);
+    m_out += ": ";
+}
+
+void CJsonWriter::Item() {
+    NewLine();
+}
+
+void CJsonWriter::String(const uint8_t* bytes, size_t size) {
+    m_out += '"';
+    for (size_t i = 0; i < size && bytes[i] != 0;) {
+        uint8_t byte = bytes[i];
+        size_t length = Utf8Length(bytes + i, size - i);
+        if (byte == '"' || byte == '\\') {
+            m_out += '\\';
+            m_out += char(byte);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            AppendEscape(m_out, byte);
+        } else if (length == 0) {
+            AppendEscape(m_out, byte); // Latin-1
+            length = 1;
+        } else {
+            m_out.append(reinterpret_cast<const char*>(bytes + i), length);
+            i += length;
+            continue;
+        }
+        i += 1;
+    }
+    m_out += '"';
+}
+
+void CJsonWriter::Hex(const uint8_t* bytes, size_t size) {
+    static const char kDigits[] = "0123456789abcdef";
+    m_out += '"';
+    for (size_t i = 0; i < size; ++i) {
+        m_out += kDigits[bytes[i] >> 4];
+        m_out += kDigits[bytes[i] & 0xF];
+    }
+    m_out += '"';
+}
