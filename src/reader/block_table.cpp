@@ -1,0 +1,20 @@
+// The readers of the top-level blocks by id. A block whose id has no entry
+// here is skipped by its length.
+#include <iterator>
+
+#include "reader/block_loop.h"
+#include "reader/creator.h"
+#include "reader/palette.h"
+
+namespace {
+
+const SBlockReaderEntry kBlockReaders[] = {
+    {kBlockCreator, ReadCreator},
+    {kBlockPalette, ReadPalette},
+};
+
+} // namespace
+
+SBlockReaders DefaultBlockReaders() {
+    return SBlockReaders{kBlockReaders, std::size(kBlockReaders)};
+}

@@ -1,0 +1,86 @@
+#include "reader/creator.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/kelvor_error.h"
+#include "reader/conduit_calls.h"
+#include "reader/progress.h"
+
+namespace {
+
+// Where a key's data goes in SCreatorInfo.
+struct SCreatorKey {
+    uint16_t key;
+    size_t offset;
+    uint32_t area; // bytes for a text; 0 for a number
+};
+
+constexpr SCreatorKey kCreatorKeys[] = {
+    {0, offsetof(SCreatorInfo, text0), sizeof(SCreatorInfo::text0)},
+    {1, offsetof(SCreatorInfo, number1), 0},
+    {2, offsetof(SCreatorInfo, number2), 0},
+    {3, offsetof(SCreatorInfo, text3), sizeof(SCreatorInfo::text3)},
+    {4, offsetof(SCreatorInfo, text4), sizeof(SCreatorInfo::text4)},
+    {5, offsetof(SCreatorInfo, text5), sizeof(SCreatorInfo::text5)},
+    {6, offsetof(SCreatorInfo, number6), 0},
+    {7, offsetof(SCreatorInfo, number7), 0},
+};
+
+const SCreatorKey* FindKey(uint16_t key) {
+    for (const SCreatorKey& entry : kCreatorKeys) {
+        if (entry.key == key) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// Reads or skips one field's data. The record is written through its bytes,
+// since its fields may sit at any address.
+void ReadField(vcKFile& file, const SFieldHeader& field, SCreatorInfo& info) {
+    uint8_t* record = reinterpret_cast<uint8_t*>(&info);
+    const SCreatorKey* key = FindKey(field.key);
+    uint32_t skipped = field.length;
+    if (key && key->area != 0) {
+        uint32_t kept = std::min(field.length, key->area);
+        if (kept != 0) {
+            file.Read(record + key->offset, kept, 1);
+        }
+        skipped -= kept;
+    } else if (key) {
+        uint32_t value = ReadFileU32(file);
+        std::memcpy(record + key->offset, &value, sizeof value);
+        skipped = 0;
+    }
+    if (skipped != 0) {
+        SeekForward(file, skipped);
+    }
+}
+
+} // namespace
+
+SCreatorInfo ReadCreatorFields(const SReadContext& context, uint32_t length) {
+    SCreatorInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+    uint32_t remaining = length;
+    while (remaining != 0) {
+        SFieldHeader field = ReadFieldHeader(*context.file);
+        ReadField(*context.file, field, info);
+        ReportFilePosition(context);
+        uint64_t used = uint64_t(field.length) + kFieldHeaderSize;
+        if (remaining < used) {
+            // The fields do not add up to the block's length.
+            RaiseError(ERR_READ);
+        }
+        remaining -= static_cast<uint32_t>(used);
+    }
+    return info;
+}
+
+void ReadCreator(SBlockHeader& header, SBlockLoop& loop) {
+    SCreatorInfo info = ReadCreatorFields(*loop.context, header.length);
+    Deliver(loop.table, &SConduit::PutCreatorInfo, &info);
+}

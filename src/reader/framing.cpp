@@ -1,0 +1,63 @@
+#include "reader/framing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/kelvor_error.h"
+#include "reader/byte_order.h"
+#include "reader/progress.h"
+
+namespace {
+
+constexpr uint32_t kLongestStep = 0x7FFFFFFFu;
+
+// Reads a 10-byte header whose magic is three characters and a zero byte;
+// answers the 16-bit value and the 32-bit length that follow.
+void ReadTaggedHeader(vcKFile& file, const char (&magic)[4], uint16_t* value, uint32_t* length) {
+    uint8_t bytes[10];
+    file.Read(bytes, sizeof bytes, 1);
+    if (std::memcmp(bytes, magic, 4) != 0) {
+        RaiseError(ERR_READ);
+    }
+    *value = LoadU16(bytes + 4);
+    *length = LoadU32(bytes + 6);
+}
+
+} // namespace
+
+uint32_t ReadFileU32(vcKFile& file) {
+    uint8_t bytes[4];
+    file.Read(bytes, sizeof bytes, 1);
+    return LoadU32(bytes);
+}
+
+SBlockHeader ReadBlockHeader(vcKFile& file) {
+    SBlockHeader header;
+    ReadTaggedHeader(file, "~BK", &header.id, &header.length);
+    return header;
+}
+
+SFieldHeader ReadFieldHeader(vcKFile& file) {
+    SFieldHeader header;
+    ReadTaggedHeader(file, "~FL", &header.key, &header.length);
+    return header;
+}
+
+uint32_t SeekForward(vcKFile& file, uint32_t distance) {
+    // A length of 2 GiB or more would move backwards as one signed distance
+    // and could make a reader walk the same bytes for ever.
+    uint32_t position;
+    do {
+        uint32_t step = std::min(distance, kLongestStep);
+        position = file.Seek(static_cast<int32_t>(step), 1);
+        distance -= step;
+    } while (distance != 0);
+    return position;
+}
+
+void SkipBlock(const SReadContext& context, const SBlockHeader& header) {
+    if (header.length == 0) {
+        return;
+    }
+    ReportPosition(context, SeekForward(*context.file, header.length));
+}

@@ -1,0 +1,43 @@
+// Block and field framing of major version 4 and later: the 10-byte block
+// header ("~BK\0", id, body length) that starts every block and sub-block,
+// the 10-byte field header ("~FL\0", key, data length) of the creator and
+// extended-data blocks, and moving over data that is not read.
+#pragma once
+
+#include <cstdint>
+
+#include "io/file.h"
+#include "reader/chunk.h"
+#include "reader/read_context.h"
+
+constexpr uint32_t kBlockHeaderSize = 10;
+constexpr uint32_t kFieldHeaderSize = 10;
+
+// A block header as read, with the block's first chunk beside it once a
+// block reader has loaded it.
+struct SBlockHeader {
+    uint16_t id = 0;
+    uint32_t length = 0; // bytes of the block after its header
+    SChunk chunk;
+};
+
+struct SFieldHeader {
+    uint16_t key = 0;
+    uint32_t length = 0; // bytes of data after the header
+};
+
+// One exact read of a little-endian 32-bit value.
+uint32_t ReadFileU32(vcKFile& file);
+
+// Raise ERR_READ on a short read or a wrong magic.
+SBlockHeader ReadBlockHeader(vcKFile& file);
+SFieldHeader ReadFieldHeader(vcKFile& file);
+
+// Moves forward by `distance` bytes, in steps that the file's signed 32-bit
+// distance can carry, and answers the new position. Moving past the end of
+// the file is allowed; what is read there fails.
+uint32_t SeekForward(vcKFile& file, uint32_t distance);
+
+// Moves over the block's body and reports progress; a block of length 0
+// is not moved over and reports nothing. A stop answer raises ERR_CANCELLED.
+void SkipBlock(const SReadContext& context, const SBlockHeader& header);

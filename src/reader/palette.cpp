@@ -1,0 +1,46 @@
+#include "reader/palette.h"
+
+#include "platform/kelvor_error.h"
+#include "reader/chunk.h"
+#include "reader/conduit_calls.h"
+
+namespace {
+
+constexpr uint32_t kPaletteMinimum = 8;
+constexpr uint32_t kPaletteEntrySize = 4;
+
+} // namespace
+
+CGlobalBlock ReadPaletteEntries(const SReadContext& context, uint32_t count) {
+    uint64_t size = uint64_t(count) * kPaletteEntrySize;
+    RequireBytesLeft(context, context.file->Seek(0, 1), size);
+    CGlobalBlock entries = CGlobalBlock::Allocate(size);
+    if (size != 0) {
+        CGlobalLock lock(entries.Handle());
+        context.file->Read(lock.Bytes(), static_cast<uint32_t>(size), 1);
+    }
+    return entries;
+}
+
+void ReadPalette(SBlockHeader& header, SBlockLoop& loop) {
+    const SReadContext& context = *loop.context;
+    if (header.id != kBlockPalette || header.length < kPaletteMinimum) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    header.chunk = ReadChunk(context);
+    if (header.chunk.block.Empty() || header.chunk.length < kPaletteMinimum) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    uint32_t count = CChunkView(header.chunk).U32(4);
+    header.chunk.block.Free();
+
+    CGlobalBlock entries = ReadPaletteEntries(context, count);
+    if (!HasEntry(loop.table, &SConduit::PutPalette)) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    SPaletteInfo palette{};
+    palette.size = sizeof palette;
+    palette.entries = entries.Release();
+    palette.count = count;
+    Deliver(loop.table, &SConduit::PutPalette, &palette);
+}

@@ -1,0 +1,49 @@
+// The reader's working record for one read, passed to every block reader,
+// and the ids of the blocks of major version 4 and later.
+#pragma once
+
+#include <cstdint>
+
+#include "io/file.h"
+#include "reader/reader.h"
+
+// The name under which the reader identifies itself to the memory
+// library's diagnostics.
+constexpr const char* kReaderDiagnosticsName = "qvxr";
+
+struct SReadContext {
+    vcKFile* file;
+    SProgress* progress; // null when the caller reports no progress
+    uint32_t fileLength;
+    // Filled by the image-attributes block.
+    uint16_t compression; // the channel data's code as stored: 0, 1 or 2
+    int32_t height;
+    int32_t width;
+    uint16_t bitDepth;
+    uint8_t greyscale; // 0 or 1
+    uint32_t layerCount;
+    // Filled by the composite image bank for the composite being read.
+    uint16_t compositeCompression;
+    uint16_t compositeBitDepth;
+};
+
+// Block ids.
+constexpr uint16_t kBlockImageAttributes = 0;
+constexpr uint16_t kBlockCreator = 1;
+constexpr uint16_t kBlockPalette = 2;
+constexpr uint16_t kBlockLayerBank = 3;
+constexpr uint16_t kBlockLayer = 4;
+constexpr uint16_t kBlockChannel = 5;
+constexpr uint16_t kBlockSelection = 6;
+constexpr uint16_t kBlockAlphaBank = 7;
+constexpr uint16_t kBlockAlphaChannel = 8;
+constexpr uint16_t kBlockComposite = 9;
+constexpr uint16_t kBlockExtendedData = 10;
+constexpr uint16_t kBlock11 = 11;
+constexpr uint16_t kBlockAdjustment = 12;
+constexpr uint16_t kBlockVector = 13;
+constexpr uint16_t kBlockShape = 14;
+constexpr uint16_t kBlockShapeStyle = 15;
+constexpr uint16_t kBlockCompositeBank = 16;
+constexpr uint16_t kBlockCompositeAttributes = 17;
+constexpr uint16_t kBlockEncodedComposite = 18;

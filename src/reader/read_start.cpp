@@ -1,0 +1,24 @@
+#include "reader/read_start.h"
+
+#include "reader/progress.h"
+
+bool IsValidReaderState(const SReaderState* state) {
+    return state && state->size == sizeof(SReaderState) && state->file && state->table &&
+           state->table->size == sizeof(SConduit);
+}
+
+SReadContext BeginRead(SReaderState* state) {
+    SReadContext context{};
+    context.file = state->file;
+    if (state->progress.callback) {
+        context.progress = &state->progress;
+        ReportProgress(context.progress, 0, 100);
+    }
+    return context;
+}
+
+SFileVersion OpenAndCheckHeader(SReadContext& context) {
+    context.file->Open(1);
+    context.fileLength = context.file->GetSize();
+    return ReadFileHeader(*context.file);
+}

@@ -1,0 +1,58 @@
+#include "reader/reader.h"
+
+#include <cstring>
+
+#include "platform/kelvor_error.h"
+#include "reader/attributes.h"
+#include "reader/block_loop.h"
+#include "reader/conduit_calls.h"
+#include "reader/progress.h"
+#include "reader/read_start.h"
+#include "reader/reader_v3.h"
+
+namespace {
+
+// Opens the file and checks its header; for a file of major version 4 and
+// later also reads the image attributes and the blocks. Raises the first
+// failure.
+void ReadFromHeader(SReadContext& context, const SConduit* table, VHostDecoder* decoder,
+                    SFormatInfo& formatInfo) {
+    formatInfo.majorVersion = OpenAndCheckHeader(context).major;
+    if (formatInfo.majorVersion <= kLastOlderMajorVersion) {
+        return;
+    }
+    ReadImageAttributes(context, formatInfo, table);
+    SBlockLoop loop;
+    loop.context = &context;
+    loop.table = table;
+    loop.decoder = decoder;
+    loop.formatInfo = &formatInfo;
+    ReadBlocks(loop, DefaultBlockReaders());
+}
+
+} // namespace
+
+KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder) {
+    SFormatInfo formatInfo;
+    std::memset(&formatInfo, 0, sizeof formatInfo);
+    formatInfo.size = sizeof formatInfo;
+    if (!IsValidReaderState(state)) {
+        return ERR_BAD_PARAMETER;
+    }
+    SReadContext context = BeginRead(state);
+    try {
+        ReadFromHeader(context, state->table, decoder, formatInfo);
+    } catch (const CKException& failure) {
+        context.file->Close();
+        return failure.Code();
+    }
+    if (formatInfo.majorVersion <= kLastOlderMajorVersion) {
+        // The older reader opens the file again itself.
+        context.file->Close();
+        return ReadQvxFileV3(state);
+    }
+    KelvorErrorCode result = Call(state->table, &SConduit::PutFormatInfo, &formatInfo);
+    context.file->Close();
+    ReportProgress(context.progress, context.fileLength, context.fileLength);
+    return result;
+}

@@ -1,0 +1,46 @@
+// The format reader's entry point: reads one QVX file and hands what it
+// finds to a receiver through its call table.
+#pragma once
+
+#include <cstdint>
+
+#include "conduit/conduit.h"
+#include "conduit/error_codes.h"
+#include "io/file.h"
+
+// The host's decoder of stored composites in its own encoded format; the
+// reader only passes it on to the composite image bank.
+class VHostDecoder;
+
+struct SProgress;
+
+// Answers non-zero to stop the read.
+typedef int32_t (*ProgressCallback)(SProgress* progress);
+
+// Progress of one read. The reader stores the position and the total
+// before each call of the callback; a null callback means no reporting.
+struct SProgress {
+    uint32_t reserved1;
+    uint32_t current;
+    uint32_t total;
+    uint8_t reserved2[12];
+    ProgressCallback callback;
+};
+
+// The work of one read, filled by the caller. Fields not named here are
+// reserved and zero.
+struct SReaderState {
+    uint32_t size; // sizeof(SReaderState); any other value is refused
+    SProgress progress;
+    // The file's path, at most 512 characters; the zero byte after them stays
+    // zero in a zeroed state. The reader uses the file object's own copy.
+    char path[513];
+    vcKFile* file;   // the file to read, not yet open; the caller's
+    SConduit* table; // the receiver's call table
+};
+
+// Reads the file of `state` and delivers it to the receiver of its table.
+// Files of major version 3 and lower go to the older reader. Answers 0 or
+// the error code of the first failure; never throws. The file is closed on
+// return.
+KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder);
