@@ -7,8 +7,10 @@
 namespace {
 
 // The pause after each skipped block once the wanted composite has been
-// delivered.
+// delivered, and how many such pauses one read makes at most: a file of
+// many tiny blocks after its composite must not hold the caller for hours.
 constexpr DWORD kPauseAfterSkip = 100;
+constexpr uint32_t kMostPauses = 10;
 
 bool IsPaletteOrLayers(uint16_t id) {
     return id == kBlockPalette || id == kBlockLayerBank;
@@ -74,6 +76,7 @@ void ReadBlocks(SBlockLoop& loop, const SBlockReaders& readers) {
     loop.thumbnailDelivered = false;
     loop.compositeDelivered = false;
     const SReadContext& context = *loop.context;
+    uint32_t pauses = 0;
     while (RoomForBlockHeader(context)) {
         SBlockHeader header = ReadBlockHeader(*context.file);
         BlockReader reader = ShouldRead(header.id, loop) ? readers.Find(header.id) : nullptr;
@@ -82,8 +85,9 @@ void ReadBlocks(SBlockLoop& loop, const SBlockReaders& readers) {
             continue;
         }
         SkipBlock(context, header);
-        if (loop.wantComposite && loop.compositeDelivered) {
+        if (loop.wantComposite && loop.compositeDelivered && pauses < kMostPauses) {
             Sleep(kPauseAfterSkip);
+            ++pauses;
         }
     }
 }

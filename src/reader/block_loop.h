@@ -49,6 +49,7 @@ SBlockReaders DefaultBlockReaders();
 bool SelectBlock(uint16_t id, const SConduit* table);
 
 // Reads blocks from the file's position until fewer than a block header's
-// bytes are left. Raises the first failure of a block reader, a receiver
-// operation or the file.
+// bytes are left. Once a wanted composite has been delivered, each skipped
+// block is followed by a pause of 100 ms, ten at most in one read. Raises the first failure of a
+// block reader, a receiver operation or the file.
 void ReadBlocks(SBlockLoop& loop, const SBlockReaders& readers);
