@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/disk_file.h"
 #include "platform/testing.h"
 #include "reader/block_loop.h"
 #include "reader/palette.h"
@@ -15,6 +16,7 @@
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
 #include "support/reader_run.h"
+#include "support/temp_file.h"
 
 namespace {
 
@@ -195,6 +197,20 @@ TEST(ReaderFraming, PaletteIsReadWhileAThumbnailOrCompositeIsStillWanted) {
     }
 }
 
+TEST(ReaderFraming, QueriesAreAskedAgainForEveryBlock) {
+    CLeakCheck leaks;
+    CReaderRun run(QvxFile({PaletteBlock({1}), PaletteBlock({2}), PaletteBlock({3})}));
+    run.conduit.SetAnswer("WantLayers", 1);
+    run.conduit.OnCall([&](const SConduitCall& call) {
+        if (call.name == "PutPalette") {
+            run.conduit.SetAnswer("WantLayers", 0);
+        }
+    });
+    ASSERT_EQ(run.Read(), ERR_NONE);
+    EXPECT_EQ(run.conduit.Count("PutPalette"), 1u);
+    EXPECT_EQ(run.conduit.Count("WantLayers"), 3u);
+}
+
 TEST(ReaderFraming, MissingQueryEntriesCountAsNo) {
     CReaderRun run(DescriptiveFile());
     run.conduit.SetAnswer("WantLayers", 1);
@@ -263,6 +279,34 @@ TEST(ReaderFraming, FailingImageAttributesDoNotStopTheRead) {
     EXPECT_EQ(run.conduit.Count("PutCreatorInfo"), 1u);
 }
 
+KelvorErrorCode ReadDiskFile(const std::string& path, CRecordingConduit& conduit) {
+    CKFileDisk file(path.c_str());
+    SReaderState state;
+    std::memset(&state, 0, sizeof state);
+    state.size = sizeof state;
+    state.file = &file;
+    state.table = conduit.Conduit();
+    KelvorErrorCode result = ReadQvxFile(&state, nullptr);
+    EXPECT_EQ(file.Mode(), 0);
+    return result;
+}
+
+TEST(ReaderFraming, ReadsAndClosesADiskFile) {
+    std::vector<std::string> debugOutput;
+    gwqvx::testing::SetDebugSink([&](const char* text) { debugOutput.push_back(text); });
+    for (uint16_t major : {4, 1}) {
+        SCOPED_TRACE(major);
+        CTempFile temp(Header(major, 5).Append(AttributesBlock()).Append(CreatorBlock({})).Data());
+        CRecordingConduit conduit;
+        EXPECT_EQ(ReadDiskFile(temp.Path(), conduit), major == 4 ? ERR_NONE : ERR_BAD_FILE);
+        EXPECT_EQ(conduit.Count("PutCreatorInfo"), major == 4 ? 1u : 0u);
+    }
+    CRecordingConduit conduit;
+    EXPECT_EQ(ReadDiskFile(TestDirectory() + "/no such file.qvx", conduit), ERR_OPEN_READ);
+    gwqvx::testing::SetDebugSink({});
+    EXPECT_TRUE(debugOutput.empty()) << "no file was left open";
+}
+
 // The block loop on its own, with a stand-in for the composite image bank
 // that marks what it delivered.
 class BlockLoopRun {
@@ -318,6 +362,20 @@ TEST(ReaderBlockLoop, PaletteAndLayersAreSkippedWithAPauseOnceTheCompositeIsDeli
     // The palette, the layer bank and the zero-length block after it.
     EXPECT_EQ(gwqvx::testing::SleepCalls() - sleepsBefore, 3u);
     EXPECT_EQ(gwqvx::testing::SleptMilliseconds() - sleptBefore, 300u);
+}
+
+TEST(ReaderBlockLoop, PausesAreLimitedInOneRead) {
+    gwqvx::testing::SkipSleeping(true);
+    uint64_t sleepsBefore = gwqvx::testing::SleepCalls();
+    ByteWriter blocks = FillerBlock(16, 0);
+    for (int i = 0; i < 1000; ++i) {
+        blocks.Append(FillerBlock(99, 0));
+    }
+    BlockLoopRun run(blocks);
+    run.conduit.SetAnswer("WantComposite", 1);
+    run.Read();
+    gwqvx::testing::SkipSleeping(false);
+    EXPECT_EQ(gwqvx::testing::SleepCalls() - sleepsBefore, 10u);
 }
 
 TEST(ReaderBlockLoop, ThumbnailReceiverGetsThePaletteOnlyUntilItsThumbnailCame) {
