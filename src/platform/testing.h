@@ -12,6 +12,12 @@ namespace gwqvx::testing {
 // Number of global-memory blocks alive right now.
 size_t LiveGlobalBlocks();
 
+// Bytes held by live global-memory blocks right now, and the most held at
+// once since the last ResetPeakGlobalBytes() (or since the process started).
+uint64_t LiveGlobalBytes();
+uint64_t PeakGlobalBytes();
+void ResetPeakGlobalBytes();
+
 // Number of GlobalAlloc calls made since the process started, failed ones
 // included. A test runs a path once to learn how many allocations it makes,
 // then fails each of them in turn.

@@ -185,4 +185,19 @@ TEST_F(GlobalMemoryTest, LiveBlocksCountsAllocationsAndFrees) {
     GlobalFree(b);
 }
 
+TEST_F(GlobalMemoryTest, PeakBytesFollowTheMostHeldAtOnce) {
+    gwqvx::testing::ResetPeakGlobalBytes();
+    uint64_t base = gwqvx::testing::LiveGlobalBytes();
+    HGLOBAL a = GlobalAlloc(GMEM_MOVEABLE, 1000);
+    HGLOBAL b = GlobalAlloc(GMEM_MOVEABLE, 500);
+    GlobalFree(a);
+    HGLOBAL c = GlobalAlloc(GMEM_MOVEABLE, 200);
+    EXPECT_EQ(gwqvx::testing::LiveGlobalBytes(), base + 700);
+    EXPECT_EQ(gwqvx::testing::PeakGlobalBytes(), base + 1500);
+    GlobalFree(b);
+    GlobalFree(c);
+    gwqvx::testing::ResetPeakGlobalBytes();
+    EXPECT_EQ(gwqvx::testing::PeakGlobalBytes(), base);
+}
+
 } // namespace

@@ -29,6 +29,8 @@ struct SGlobalHeap {
     uint64_t allocCalls = 0;
     uint64_t failAt = 0; // allocCalls value whose call fails; 0 = none
     uint64_t invalidUses = 0;
+    uint64_t liveBytes = 0;
+    uint64_t peakBytes = 0;
 };
 
 SGlobalHeap& Heap() {
@@ -81,6 +83,10 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
     }
     uint32_t handle = NewHandle(heap);
     heap.blocks.emplace(handle, SBlock{memory, bytes, 0});
+    heap.liveBytes += bytes;
+    if (heap.liveBytes > heap.peakBytes) {
+        heap.peakBytes = heap.liveBytes;
+    }
     return handle;
 }
 
@@ -119,6 +125,7 @@ HGLOBAL GlobalFree(HGLOBAL block) {
             return block;
         }
         memory = found->memory;
+        heap.liveBytes -= found->size;
         heap.blocks.erase(block);
     }
     std::free(memory);
@@ -140,6 +147,24 @@ size_t LiveGlobalBlocks() {
     SGlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> guard(heap.lock);
     return heap.blocks.size();
+}
+
+uint64_t LiveGlobalBytes() {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    return heap.liveBytes;
+}
+
+uint64_t PeakGlobalBytes() {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    return heap.peakBytes;
+}
+
+void ResetPeakGlobalBytes() {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    heap.peakBytes = heap.liveBytes;
 }
 
 uint64_t GlobalAllocCalls() {
