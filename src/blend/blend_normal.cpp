@@ -1,0 +1,116 @@
+// Normal: the layer colour laid over the canvas by alpha, mask first.
+#include <cstring>
+
+#include "blend/blend_kernels.h"
+#include "blend/blend_row.h"
+
+namespace {
+
+using namespace blend_detail;
+
+// One pixel of known alpha > 0. Alpha 255 always gives newCov 255 and the
+// weight 65536, so the pixel is exactly the layer colour.
+template <int N>
+inline void NormalPixelOfAlpha(const SRowParams& params, uint8_t* dst, const uint8_t* src,
+                               uint8_t* coverage, uint32_t alpha) {
+    if (alpha == 255) {
+        CopyPixel<N>(dst, src);
+        WriteCoverage(params, coverage, 255);
+        return;
+    }
+    const uint32_t cov = *coverage;
+    const uint32_t newCov = cov + AddedCoverage(cov, alpha);
+    const uint32_t w = RecipTable[alpha][newCov];
+    for (int ch = 0; ch < N; ++ch) {
+        dst[ch] = MixRounded(dst[ch], src[ch], w);
+    }
+    WriteCoverage(params, coverage, newCov);
+}
+
+struct CNormal {
+    template <int N, class W>
+    static void Pixel(const SRowParams& params, uint8_t* dst, const uint8_t* src,
+                      const uint8_t* mask, uint8_t* coverage, size_t) {
+        const uint32_t alpha = MaskFirstAlpha<W>(params, dst, src, mask, coverage);
+        if (alpha) {
+            NormalPixelOfAlpha<N>(params, dst, src, coverage, alpha);
+        }
+    }
+};
+
+// True when all 16 mask bytes at p equal `all` (0 or 255).
+inline bool MaskBlockIs(const uint8_t* p, uint64_t all) {
+    uint64_t lo;
+    uint64_t hi;
+    std::memcpy(&lo, p, 8);
+    std::memcpy(&hi, p + 8, 8);
+    return lo == all && hi == all;
+}
+
+// Opacity 255 without active ranges: alpha is the mask byte itself
+// (div(mask * 255) = mask), and no weight function is involved. Blocks of 16
+// opaque mask bytes are copied, blocks of 16 zero bytes skipped.
+template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
+    const SRowParams params = MakeRowParams(row);
+    const size_t n = static_cast<size_t>(row->count);
+    uint8_t* dst = row->dst;
+    const uint8_t* src = row->src;
+    const uint8_t* mask = row->mask;
+    uint8_t noCoverage = 255;
+    uint8_t* coverage = row->dstCoverage ? row->dstCoverage : &noCoverage;
+    const size_t coverageStep = row->dstCoverage ? 1 : 0;
+    if (!mask) {
+        std::memcpy(dst, src, n * N);
+        if (params.writeCoverage) {
+            std::memset(coverage, 255, n);
+        }
+        return;
+    }
+    size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        if (MaskBlockIs(mask + i, ~uint64_t(0))) {
+            std::memcpy(dst + i * N, src + i * N, 16 * N);
+            if (params.writeCoverage) {
+                std::memset(coverage + i, 255, 16);
+            }
+            continue;
+        }
+        if (MaskBlockIs(mask + i, 0)) {
+            continue;
+        }
+        for (size_t j = i; j < i + 16; ++j) {
+            if (mask[j]) {
+                NormalPixelOfAlpha<N>(params, dst + j * N, src + j * N, coverage + j * coverageStep,
+                                      mask[j]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (mask[i]) {
+            NormalPixelOfAlpha<N>(params, dst + i * N, src + i * N, coverage + i * coverageStep,
+                                  mask[i]);
+        }
+    }
+}
+
+template <int N> void NormalRow(const SBlendRow* row) {
+    if (row->count > 0 && row->opacity == 255 && !RangesActive(row->ranges)) {
+        NormalOpaqueLoop<N>(row);
+    } else {
+        BlendRow<N, CNormal>(row);
+    }
+}
+
+} // namespace
+
+void BlendNormalRow1(const SBlendRow* row) {
+    NormalRow<1>(row);
+}
+
+void BlendNormalRow3(const SBlendRow* row) {
+    NormalRow<3>(row);
+}
+
+void BlendNormalRow3General(const SBlendRow* row) {
+    BlendRow<3, CNormal>(row);
+}

@@ -1,0 +1,165 @@
+// The row machinery every kernel shares: the row set-up (a missing mask or
+// coverage row reads a constant 255 with a zero step, and a missing coverage
+// row is never written), the weight policy chosen once per row, the skip
+// over masked-out runs, and the coverage merge and colour mix.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "blend/blend.h"
+#include "blend/blend_tables.h"
+#include "blend/blend_weights.h"
+
+namespace blend_detail {
+
+// What a pixel function needs from the row besides its pixel pointers.
+struct SRowParams {
+    uint32_t opacity;
+    const SBlendRanges* ranges;
+    bool writeCoverage;
+    uint32_t srcX; // column counter start, modulo 2^32
+    uint32_t srcY;
+    uint32_t xStep;
+};
+
+inline SRowParams MakeRowParams(const SBlendRow* row) {
+    SRowParams params;
+    params.opacity = static_cast<uint32_t>(row->opacity);
+    params.ranges = row->ranges;
+    params.writeCoverage = row->dstCoverage && !row->keepCoverage;
+    params.srcX = static_cast<uint32_t>(row->srcX);
+    params.srcY = static_cast<uint32_t>(row->srcY);
+    params.xStep = static_cast<uint32_t>(static_cast<int32_t>(row->xStep));
+    return params;
+}
+
+// The constant a missing mask row reads.
+inline constexpr uint8_t kOpaqueMask = 255;
+
+// Number of zero bytes at the start of p[0..n).
+inline size_t ZeroRun(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word) {
+            break;
+        }
+    }
+    while (i < n && p[i] == 0) {
+        ++i;
+    }
+    return i;
+}
+
+template <int N> inline void CopyPixel(uint8_t* dst, const uint8_t* src) {
+    for (int ch = 0; ch < N; ++ch) {
+        dst[ch] = src[ch];
+    }
+}
+
+inline void WriteCoverage(const SRowParams& params, uint8_t* coverage, uint32_t value) {
+    if (params.writeCoverage) {
+        *coverage = static_cast<uint8_t>(value);
+    }
+}
+
+// The coverage a layer pixel of `alpha` adds to canvas coverage `cov`.
+inline uint32_t AddedCoverage(uint32_t cov, uint32_t alpha) {
+    return Div255((255 - cov) * alpha);
+}
+
+// (canvasSide * (1 - w) + layerSide * w) in 16.16, rounded.
+inline uint8_t MixRounded(uint32_t canvasSide, uint32_t layerSide, uint32_t w) {
+    return static_cast<uint8_t>((canvasSide * (65536 - w) + layerSide * w + 32768) >> 16);
+}
+
+// Runs Mode over every pixel of the row with weight policy W. Pixels under
+// a zero mask byte have alpha 0 in every mode and are skipped in runs.
+template <int N, class Mode, class W>
+void BlendPixels(const SBlendRow* row, const SRowParams& params) {
+    const size_t n = static_cast<size_t>(row->count);
+    uint8_t noCoverage = 255;
+    const uint8_t* mask = row->mask ? row->mask : &kOpaqueMask;
+    const size_t maskStep = row->mask ? 1 : 0;
+    uint8_t* coverage = row->dstCoverage ? row->dstCoverage : &noCoverage;
+    const size_t coverageStep = row->dstCoverage ? 1 : 0;
+    uint8_t* dst = row->dst;
+    const uint8_t* src = row->src;
+    for (size_t i = 0; i < n;) {
+        const uint8_t* m = mask + i * maskStep;
+        if (*m == 0 && maskStep) {
+            i += ZeroRun(m, n - i);
+            continue;
+        }
+        Mode::template Pixel<N, W>(params, dst + i * N, src + i * N, m, coverage + i * coverageStep,
+                                   i);
+        ++i;
+    }
+}
+
+// The row set-up common to every kernel: nothing to do for an empty run or
+// opacity 0 (alpha is then 0 everywhere), then the weight policy for the row.
+template <int N, class Mode> void BlendRow(const SBlendRow* row) {
+    if (row->count <= 0 || row->opacity == 0) {
+        return;
+    }
+    const SRowParams params = MakeRowParams(row);
+    if (RangesActive(row->ranges)) {
+        BlendPixels<N, Mode, TWeightRanged<N>>(row, params);
+    } else {
+        BlendPixels<N, Mode, CWeightOff>(row, params);
+    }
+}
+
+// What a mask-last pixel has worked out before its mode's arithmetic: the
+// ranged opacity a, the effective alpha and the merged coverage.
+struct SMaskLast {
+    uint32_t a;
+    uint32_t alpha;
+    uint32_t mask;
+    uint32_t cov;
+    uint32_t newCov;
+};
+
+// The modes that apply the mask after the ranged opacity. Body::Blend<N>
+// computes the pixel's colour from the prologue; the coverage becomes the
+// merged coverage.
+template <class Body> struct TMaskLast {
+    template <int N, class W>
+    static void Pixel(const SRowParams& params, uint8_t* dst, const uint8_t* src,
+                      const uint8_t* mask, uint8_t* coverage, size_t) {
+        SMaskLast p;
+        p.a = W::Apply(src, dst, mask, coverage, params.ranges, params.opacity);
+        p.mask = *mask;
+        p.alpha = Div255(p.a * p.mask);
+        if (p.alpha == 0) {
+            return;
+        }
+        p.cov = *coverage;
+        p.newCov = p.cov + AddedCoverage(p.cov, p.alpha);
+        Body::template Blend<N>(dst, src, p);
+        WriteCoverage(params, coverage, p.newCov);
+    }
+};
+
+// The alpha of the mask-first modes.
+template <class W>
+inline uint32_t MaskFirstAlpha(const SRowParams& params, const uint8_t* dst, const uint8_t* src,
+                               const uint8_t* mask, const uint8_t* coverage) {
+    return W::Apply(src, dst, mask, coverage, params.ranges, Div255(*mask * params.opacity));
+}
+
+} // namespace blend_detail
+
+// Defines the 1-byte and 3-byte kernels Blend<Name>Row1 and Blend<Name>Row3
+// of a pixel function (a class inside an anonymous namespace may be named).
+#define GWQVX_BLEND_KERNELS(Name, ...)                                                             \
+    void Blend##Name##Row1(const SBlendRow* row) {                                                 \
+        blend_detail::BlendRow<1, __VA_ARGS__>(row);                                               \
+    }                                                                                              \
+    void Blend##Name##Row3(const SBlendRow* row) {                                                 \
+        blend_detail::BlendRow<3, __VA_ARGS__>(row);                                               \
+    }
