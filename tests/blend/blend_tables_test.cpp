@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "blend_fixture.h"
+#include "platform/testing.h"
+
+namespace {
+
+using BlendTables = BlendTablesTest;
+
+TEST_F(BlendTables, SampleEntries) {
+    struct {
+        uint32_t index;
+        uint8_t want;
+    } div[] = {{0, 0}, {126, 0}, {127, 1}, {32640, 128}, {65025, 255}};
+    for (const auto& c : div) {
+        EXPECT_EQ(Div255Table[c.index], c.want) << "Div255Table[" << c.index << "]";
+    }
+
+    struct {
+        int a, j;
+        uint32_t want;
+    } recip[] = {{255, 255, 65536}, {1, 255, 257}, {255, 1, 16711680}, {128, 255, 32897}};
+    for (const auto& c : recip) {
+        EXPECT_EQ(RecipTable[c.a][c.j], c.want) << "RecipTable[" << c.a << "][" << c.j << "]";
+    }
+    for (int j = 1; j < 256; ++j) {
+        EXPECT_EQ(RecipTable[0][j], 0u);
+    }
+
+    struct {
+        int index;
+        uint8_t want;
+    } sqrt[] = {{0, 0}, {1, 15}, {2, 22}, {254, 254}, {255, 255}};
+    for (const auto& c : sqrt) {
+        EXPECT_EQ(SqrtTable[c.index], c.want) << "SqrtTable[" << c.index << "]";
+    }
+    // Every entry is the integer square root of 255 * i.
+    for (int i = 0; i < 256; ++i) {
+        const int r = SqrtTable[i];
+        EXPECT_TRUE(r * r <= 255 * i && (r + 1) * (r + 1) > 255 * i) << i;
+    }
+}
+
+TEST_F(BlendTables, NoiseIsTheSeededSequenceModulo254) {
+    const uint8_t first[] = {41, 179, 238, 84, 119, 230, 48, 148};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(NoiseTable[0][i], first[i]) << i;
+    }
+    const uint8_t last[] = {152, 219, 32, 209};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(NoiseTable[127][124 + i], last[i]) << i;
+    }
+    int lowest = 255;
+    int highest = 0;
+    for (const auto& row : NoiseTable) {
+        for (uint8_t v : row) {
+            lowest = std::min<int>(lowest, v);
+            highest = std::max<int>(highest, v);
+        }
+    }
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 253);
+}
+
+TEST(BlendTablesLifetime, DivisionTableBlockIsReleasedAndRebuilt) {
+    const size_t before = gwqvx::testing::LiveGlobalBlocks();
+    ASSERT_EQ(BuildBlendTables(), ERR_NONE);
+    EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before + 1);
+    ASSERT_EQ(BuildBlendTables(), ERR_NONE); // a second build replaces the block
+    EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before + 1);
+    FreeBlendTables();
+    EXPECT_EQ(Div255Table, nullptr);
+    EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before);
+    FreeBlendTables();
+    EXPECT_EQ(gwqvx::testing::InvalidGlobalHandleUses(), 0u);
+}
+
+TEST(BlendTablesLifetime, FailedAllocationLeavesNoTable) {
+    const size_t before = gwqvx::testing::LiveGlobalBlocks();
+    gwqvx::testing::FailNthGlobalAlloc(1);
+    EXPECT_EQ(BuildBlendTables(), ERR_OUT_OF_MEMORY);
+    gwqvx::testing::FailNthGlobalAlloc(0);
+    EXPECT_EQ(Div255Table, nullptr);
+    EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before);
+}
+
+} // namespace
