@@ -12,20 +12,26 @@ namespace blend_detail {
 // an uncovered canvas pixel, where the layer colour is painted unchanged.
 template <class Op> struct TMixedBody {
     template <int N> static void Blend(uint8_t* dst, const uint8_t* src, const SMaskLast& p) {
-        const uint32_t w = RecipTable[p.alpha][p.newCov];
         if (p.cov == 0) {
+            // The weight is then 65536: the layer colour, unchanged.
+            CopyPixel<N>(dst, src);
+            return;
+        }
+        uint32_t b[N];
+        Op::template Results<N>(dst, src, p.a, b);
+        if (p.mask == 255 && p.cov == 255) {
+            // Both sides are then b itself, and so is their mix.
             for (int ch = 0; ch < N; ++ch) {
-                dst[ch] = MixRounded(dst[ch], src[ch], w);
+                dst[ch] = static_cast<uint8_t>(b[ch]);
             }
-        } else {
-            uint32_t b[N];
-            Op::template Results<N>(dst, src, p.a, b);
-            for (int ch = 0; ch < N; ++ch) {
-                const uint32_t d = dst[ch];
-                const uint32_t canvasSide = Div255(d * (255 - p.mask) + b[ch] * p.mask);
-                const uint32_t layerSide = Div255(src[ch] * (255 - p.cov) + b[ch] * p.cov);
-                dst[ch] = MixRounded(canvasSide, layerSide, w);
-            }
+            return;
+        }
+        const uint32_t w = RecipTable[p.alpha][p.newCov];
+        for (int ch = 0; ch < N; ++ch) {
+            const uint32_t d = dst[ch];
+            const uint32_t canvasSide = Div255(d * (255 - p.mask) + b[ch] * p.mask);
+            const uint32_t layerSide = Div255(src[ch] * (255 - p.cov) + b[ch] * p.cov);
+            dst[ch] = MixRounded(canvasSide, layerSide, w);
         }
     }
 };

@@ -8,18 +8,19 @@ namespace {
 
 using namespace blend_detail;
 
-// One pixel of known alpha > 0. Alpha 255 always gives newCov 255 and the
-// weight 65536, so the pixel is exactly the layer colour.
+// One pixel of known alpha > 0. Alpha 255 (newCov 255) or an uncovered
+// canvas pixel (newCov alpha) give the weight 65536, so the pixel is then
+// exactly the layer colour.
 template <int N>
 inline void NormalPixelOfAlpha(const SRowParams& params, uint8_t* dst, const uint8_t* src,
                                uint8_t* coverage, uint32_t alpha) {
-    if (alpha == 255) {
-        CopyPixel<N>(dst, src);
-        WriteCoverage(params, coverage, 255);
-        return;
-    }
     const uint32_t cov = *coverage;
     const uint32_t newCov = cov + AddedCoverage(cov, alpha);
+    if (alpha == 255 || cov == 0) {
+        CopyPixel<N>(dst, src);
+        WriteCoverage(params, coverage, newCov);
+        return;
+    }
     const uint32_t w = RecipTable[alpha][newCov];
     for (int ch = 0; ch < N; ++ch) {
         dst[ch] = MixRounded(dst[ch], src[ch], w);
