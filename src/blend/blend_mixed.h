@@ -38,9 +38,10 @@ template <class Op> struct TMixedBody {
 
 template <class Op> using TMixed = TMaskLast<TMixedBody<Op>>;
 
-// The blend function X(d, s) moved from the canvas value by a.
+// The blend function X(d, s) moved from the canvas value by a (at a = 255
+// that is x itself: div(x * 255) = x).
 inline uint32_t MoveByOpacity(uint32_t x, uint32_t d, uint32_t a) {
-    return Div255(x * a + d * (255 - a));
+    return a == 255 ? x : Div255(x * a + d * (255 - a));
 }
 
 } // namespace blend_detail
