@@ -17,9 +17,15 @@ template <class Op> struct TSeparable {
     }
 };
 
-// (255 - ((255 - d) * (255 - s) >> 7)) or (d * s >> 7), by the branch value.
+// (255 - ((255 - d) * (255 - s) >> 7)) when the chooser is 128 or more, else
+// (d * s >> 7). Both are computed and one is picked without a branch, as the
+// chooser follows the pixels and would defeat prediction (the side not
+// picked may wrap, which is harmless in unsigned arithmetic).
 inline uint32_t LightByShift(uint32_t d, uint32_t s, uint32_t chooser) {
-    return chooser >= 128 ? 255 - (((255 - d) * (255 - s)) >> 7) : (d * s) >> 7;
+    const uint32_t screen = 255 - (((255 - d) * (255 - s)) >> 7);
+    const uint32_t multiply = (d * s) >> 7;
+    const uint32_t pickScreen = 0u - (chooser >> 7);
+    return (screen & pickScreen) | (multiply & ~pickScreen);
 }
 
 struct CDarken {

@@ -51,29 +51,12 @@ SRgb HclToRgb(int32_t hue, int32_t chroma, int32_t luminance) {
     const int32_t rem = hue % kSector;
     const int32_t fall = ((kSector - rem) * chroma) / kSector;
     const int32_t rise = (rem * chroma) / kSector;
-    int32_t c[3] = {0, 0, 0}; // red, green, blue of the pure colour
-    switch (sector) {
-    case 0:
-        c[0] = chroma, c[1] = rise;
-        break;
-    case 1:
-        c[0] = fall, c[1] = chroma;
-        break;
-    case 2:
-        c[1] = chroma, c[2] = rise;
-        break;
-    case 3:
-        c[1] = fall, c[2] = chroma;
-        break;
-    case 4:
-        c[0] = rise, c[2] = chroma;
-        break;
-    case 5:
-        c[0] = chroma, c[2] = fall;
-        break;
-    default:
-        break;
-    }
+    // The pure colour of the hue's sector at full chroma: red, green, blue.
+    const int32_t sectors[7][3] = {{chroma, rise, 0}, {fall, chroma, 0}, {0, chroma, rise},
+                                   {0, fall, chroma}, {rise, 0, chroma}, {chroma, 0, fall},
+                                   {0, 0, 0}};
+    const int32_t* pureColour = sectors[sector < 6 ? sector : 6];
+    int32_t c[3] = {pureColour[0], pureColour[1], pureColour[2]};
     const int32_t pure = (c[0] * 300 + c[1] * 590 + c[2] * 110) / 1000;
     if (pure > luminance) {
         // Darken by scaling toward black.

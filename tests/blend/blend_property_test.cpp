@@ -163,6 +163,27 @@ TEST_F(BlendRandomRows, KernelsAgreeWithTheReference) {
     }
 }
 
+TEST_F(BlendRandomRows, RangeWeightsAgreeWithTheReference) {
+    for (int seed = 0; seed < 3000; ++seed) {
+        CRowMaker maker(seed + 300000);
+        SBlendRanges ranges;
+        maker.Ranges(ranges);
+        const std::vector<uint8_t> layer = maker.Pixels(1, 3);
+        const std::vector<uint8_t> canvas = maker.Pixels(1, 3);
+        const uint8_t mask = maker.Chance(20) ? 0 : maker.Byte();
+        const uint8_t cov = maker.Chance(20) ? 0 : maker.Byte();
+        const uint8_t value = maker.Byte();
+        EXPECT_EQ(BlendRangeWeight3(layer.data(), canvas.data(), &mask, &cov, &ranges, value),
+                  reference::RangeWeight(3, ranges, layer.data(), canvas.data(), mask, cov, value))
+            << "seed " << seed;
+        EXPECT_EQ(BlendRangeWeight1(layer.data(), canvas.data(), &mask, &cov, &ranges, value),
+                  reference::RangeWeight(1, ranges, layer.data(), canvas.data(), mask, cov, value))
+            << "seed " << seed;
+        EXPECT_EQ(BlendRangeWeightOff(layer.data(), canvas.data(), &mask, &cov, &ranges, value),
+                  value);
+    }
+}
+
 TEST_F(BlendRandomRows, NothingToPaintLeavesEverythingAlone) {
     for (const SKernel& k : AllKernels()) {
         for (int seed = 0; seed < 300; ++seed) {

@@ -56,38 +56,10 @@ int Grey(const uint8_t* p) {
 }
 
 int Weight(const SBlendRow& row, const SPixel& p, int value) {
-    const SBlendRanges* r = row.ranges;
-    if (!r || r->count <= 0) {
+    if (!row.ranges || row.ranges->count <= 0) {
         return value;
     }
-    const int mask = *p.mask;
-    const int cov = *p.cov;
-    int w;
-    if (p.n == 1) {
-        w = mask == 0 ? 255 : r->srcWeight[1][p.s[0]];
-        if (cov != 0) {
-            w = Div(r->dstWeight[1][p.d[0]] * w);
-        }
-        return Div(value * w);
-    }
-    w = 255;
-    if (r->srcOff[0] == 0 && mask != 0) {
-        w = r->srcWeight[0][Grey(p.s)];
-    }
-    if (r->dstOff[0] == 0 && cov != 0) {
-        w = Div(r->dstWeight[0][Grey(p.d)] * w);
-    }
-    if (mask != 0) {
-        w = Div(w * r->srcWeight[1][p.s[2]]);
-        w = Div(w * r->srcWeight[2][p.s[1]]);
-        w = Div(w * r->srcWeight[3][p.s[0]]);
-    }
-    if (cov != 0) {
-        w = Div(w * r->dstWeight[1][p.d[2]]);
-        w = Div(w * r->dstWeight[2][p.d[1]]);
-        w = Div(w * r->dstWeight[3][p.d[0]]);
-    }
-    return Div(value * w);
+    return RangeWeight(p.n, *row.ranges, p.s, p.d, *p.mask, *p.cov, value);
 }
 
 int MergedCoverage(int cov, int alpha) {
@@ -281,6 +253,36 @@ void Luminance(const SBlendRow& row, const SPixel& p) {
 }
 
 } // namespace
+
+int RangeWeight(int bytesPerPixel, const SBlendRanges& r, const uint8_t* layer,
+                const uint8_t* canvas, int mask, int cov, int value) {
+    int w;
+    if (bytesPerPixel == 1) {
+        w = mask == 0 ? 255 : r.srcWeight[1][layer[0]];
+        if (cov != 0) {
+            w = Div(r.dstWeight[1][canvas[0]] * w);
+        }
+        return Div(value * w);
+    }
+    w = 255;
+    if (r.srcOff[0] == 0 && mask != 0) {
+        w = r.srcWeight[0][Grey(layer)];
+    }
+    if (r.dstOff[0] == 0 && cov != 0) {
+        w = Div(r.dstWeight[0][Grey(canvas)] * w);
+    }
+    if (mask != 0) {
+        w = Div(w * r.srcWeight[1][layer[2]]);
+        w = Div(w * r.srcWeight[2][layer[1]]);
+        w = Div(w * r.srcWeight[3][layer[0]]);
+    }
+    if (cov != 0) {
+        w = Div(w * r.dstWeight[1][canvas[2]]);
+        w = Div(w * r.dstWeight[2][canvas[1]]);
+        w = Div(w * r.dstWeight[3][canvas[0]]);
+    }
+    return Div(value * w);
+}
 
 SHcl RgbToHcl(int red, int green, int blue) {
     const int r = red * 16;
