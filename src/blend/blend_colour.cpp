@@ -12,32 +12,43 @@ inline SHcl HclOf(const uint8_t* pixel) {
     return RgbToHcl(pixel[2], pixel[1], pixel[0]);
 }
 
-// Op::Target(canvas, layer) is the colour the mode aims at; it is mixed
-// like the separable results.
+inline int32_t ChromaOf(const uint8_t* pixel) {
+    return HclChroma(pixel[2], pixel[1], pixel[0]);
+}
+
+inline int32_t LuminanceOf(const uint8_t* pixel) {
+    return HclLuminance(pixel[2], pixel[1], pixel[0]);
+}
+
+// Op::Target(canvas, layer) is the colour the mode aims at, from the hue,
+// chroma and luminance of the two pixels; it is mixed like the separable
+// results.
 template <class Op> struct TColourTarget {
     template <int N>
     static void Results(const uint8_t* dst, const uint8_t* src, uint32_t a, uint32_t* b) {
         static_assert(N == 3, "colour modes exist for 3-byte pixels only");
-        const SRgb x = Op::Target(HclOf(dst), HclOf(src));
+        const SRgb x = Op::Target(dst, src);
         b[0] = MoveByOpacity(x.blue, dst[0], a);
         b[1] = MoveByOpacity(x.green, dst[1], a);
         b[2] = MoveByOpacity(x.red, dst[2], a);
     }
 };
 
+// Each takes only the parts it needs; the hue is the costly one.
 struct CHue {
-    static SRgb Target(const SHcl& canvas, const SHcl& layer) {
-        return HclToRgb(layer.hue, canvas.chroma, canvas.luminance);
+    static SRgb Target(const uint8_t* canvas, const uint8_t* layer) {
+        return HclToRgb(HclOf(layer).hue, ChromaOf(canvas), LuminanceOf(canvas));
     }
 };
 struct CSaturation {
-    static SRgb Target(const SHcl& canvas, const SHcl& layer) {
-        return HclToRgb(canvas.hue, layer.chroma, canvas.luminance);
+    static SRgb Target(const uint8_t* canvas, const uint8_t* layer) {
+        return HclToRgb(HclOf(canvas).hue, ChromaOf(layer), LuminanceOf(canvas));
     }
 };
 struct CColor {
-    static SRgb Target(const SHcl& canvas, const SHcl& layer) {
-        return HclToRgb(layer.hue, layer.chroma, canvas.luminance);
+    static SRgb Target(const uint8_t* canvas, const uint8_t* layer) {
+        const SHcl l = HclOf(layer);
+        return HclToRgb(l.hue, l.chroma, LuminanceOf(canvas));
     }
 };
 
@@ -60,13 +71,13 @@ struct CLuminance {
         }
         const uint32_t added = AddedCoverage(cov, alpha);
         const uint32_t l = RecipTable[added][cov + added];
-        const int32_t canvasLuminance = HclLuminance(dst[2], dst[1], dst[0]);
+        const int32_t canvasLuminance = LuminanceOf(dst);
         uint8_t mixed[3];
         for (int ch = 0; ch < 3; ++ch) {
             mixed[ch] = static_cast<uint8_t>((src[ch] * l + dst[ch] * (65536 - l) + 32768) >> 16);
         }
         const SHcl m = HclOf(mixed);
-        const int32_t layerLuminance = HclLuminance(src[2], src[1], src[0]);
+        const int32_t layerLuminance = LuminanceOf(src);
         const int32_t k = static_cast<int32_t>(Div255((255 - alpha) * cov));
         const int32_t a = static_cast<int32_t>(alpha);
         const int32_t luminance = (k * canvasLuminance + a * layerLuminance) / (a + k);

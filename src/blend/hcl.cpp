@@ -15,6 +15,32 @@ int32_t Min3(int32_t a, int32_t b, int32_t c) {
     return ab < c ? ab : c;
 }
 
+// Red, green, blue at 16 units per byte step.
+struct SChannels {
+    int32_t c[3];
+};
+
+// The pure colour of a hue's sector: one channel at full chroma, one rising
+// or falling with the hue, one at 0.
+SChannels PureColour(int32_t sector, int32_t chroma, int32_t rise, int32_t fall) {
+    switch (sector) {
+    case 0:
+        return {{chroma, rise, 0}};
+    case 1:
+        return {{fall, chroma, 0}};
+    case 2:
+        return {{0, chroma, rise}};
+    case 3:
+        return {{0, fall, chroma}};
+    case 4:
+        return {{rise, 0, chroma}};
+    case 5:
+        return {{chroma, 0, fall}};
+    default:
+        return {{0, 0, 0}};
+    }
+}
+
 uint8_t ToByte(int32_t channel) {
     return static_cast<uint8_t>((channel + 8) >> 4);
 }
@@ -51,12 +77,8 @@ SRgb HclToRgb(int32_t hue, int32_t chroma, int32_t luminance) {
     const int32_t rem = hue % kSector;
     const int32_t fall = ((kSector - rem) * chroma) / kSector;
     const int32_t rise = (rem * chroma) / kSector;
-    // The pure colour of the hue's sector at full chroma: red, green, blue.
-    const int32_t sectors[7][3] = {{chroma, rise, 0}, {fall, chroma, 0}, {0, chroma, rise},
-                                   {0, fall, chroma}, {rise, 0, chroma}, {chroma, 0, fall},
-                                   {0, 0, 0}};
-    const int32_t* pureColour = sectors[sector < 6 ? sector : 6];
-    int32_t c[3] = {pureColour[0], pureColour[1], pureColour[2]};
+    SChannels colour = PureColour(sector, chroma, rise, fall);
+    int32_t(&c)[3] = colour.c;
     const int32_t pure = (c[0] * 300 + c[1] * 590 + c[2] * 110) / 1000;
     if (pure > luminance) {
         // Darken by scaling toward black.

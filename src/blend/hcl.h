@@ -26,7 +26,14 @@ SHcl RgbToHcl(uint32_t red, uint32_t green, uint32_t blue);
 // toward grey so that the largest channel ends at full strength.
 SRgb HclToRgb(int32_t hue, int32_t chroma, int32_t luminance);
 
-// The luminance RgbToHcl gives, without the hue.
+// The chroma and the luminance RgbToHcl gives, without the hue (which costs
+// a division).
+inline int32_t HclChroma(uint32_t red, uint32_t green, uint32_t blue) {
+    const uint32_t mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
+    const uint32_t mn = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
+    return static_cast<int32_t>((mx - mn) * 16);
+}
+
 inline int32_t HclLuminance(uint32_t red, uint32_t green, uint32_t blue) {
     return static_cast<int32_t>((red * 16 * 300 + green * 16 * 590 + blue * 16 * 110) / 1000);
 }
