@@ -33,8 +33,8 @@ struct CSoftLight {
 };
 
 // Dodge and burn scale the layer by alpha and the canvas by its share of
-// the new coverage, k = cov * 255 / newCov; Op::Channel(k * d or its
-// complement, s, alpha) gives the channel.
+// the new coverage, k = cov * 255 / newCov; Op::Channel(k, d, s, alpha)
+// gives the channel.
 template <class Op> struct TDodgeBurn {
     template <int N> static void Blend(uint8_t* dst, const uint8_t* src, const SMaskLast& p) {
         const uint32_t k = (p.cov * 255) / p.newCov;
