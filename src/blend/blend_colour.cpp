@@ -57,9 +57,9 @@ struct CColor {
 // luminance toward the layer's by alpha.
 struct CLuminance {
     template <int N, class W>
-    static void Pixel(const SRowParams& params, uint8_t* dst, const uint8_t* src,
+    static void Pixel(const SRowParams& params, const W& weight, uint8_t* dst, const uint8_t* src,
                       const uint8_t* mask, uint8_t* coverage, size_t) {
-        const uint32_t alpha = MaskFirstAlpha<W>(params, dst, src, mask, coverage);
+        const uint32_t alpha = MaskFirstAlpha(params, weight, dst, src, mask, coverage);
         if (alpha == 0) {
             return;
         }

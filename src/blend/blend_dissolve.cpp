@@ -10,9 +10,9 @@ using namespace blend_detail;
 
 struct CDissolve {
     template <int N, class W>
-    static void Pixel(const SRowParams& params, uint8_t* dst, const uint8_t* src,
+    static void Pixel(const SRowParams& params, const W& weight, uint8_t* dst, const uint8_t* src,
                       const uint8_t* mask, uint8_t* coverage, size_t index) {
-        const uint32_t alpha = MaskFirstAlpha<W>(params, dst, src, mask, coverage);
+        const uint32_t alpha = MaskFirstAlpha(params, weight, dst, src, mask, coverage);
         // The column counter runs modulo 2^32, a multiple of the tile
         // width, so masking gives the tile column even for a negative start.
         const uint32_t column = params.srcX + static_cast<uint32_t>(index) * params.xStep;

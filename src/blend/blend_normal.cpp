@@ -30,9 +30,9 @@ inline void NormalPixelOfAlpha(const SRowParams& params, uint8_t* dst, const uin
 
 struct CNormal {
     template <int N, class W>
-    static void Pixel(const SRowParams& params, uint8_t* dst, const uint8_t* src,
+    static void Pixel(const SRowParams& params, const W& weight, uint8_t* dst, const uint8_t* src,
                       const uint8_t* mask, uint8_t* coverage, size_t) {
-        const uint32_t alpha = MaskFirstAlpha<W>(params, dst, src, mask, coverage);
+        const uint32_t alpha = MaskFirstAlpha(params, weight, dst, src, mask, coverage);
         if (alpha) {
             NormalPixelOfAlpha<N>(params, dst, src, coverage, alpha);
         }

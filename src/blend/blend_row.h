@@ -17,7 +17,6 @@ namespace blend_detail {
 // What a pixel function needs from the row besides its pixel pointers.
 struct SRowParams {
     uint32_t opacity;
-    const SBlendRanges* ranges;
     bool writeCoverage;
     uint32_t srcX; // column counter start, modulo 2^32
     uint32_t srcY;
@@ -27,7 +26,6 @@ struct SRowParams {
 inline SRowParams MakeRowParams(const SBlendRow* row) {
     SRowParams params;
     params.opacity = static_cast<uint32_t>(row->opacity);
-    params.ranges = row->ranges;
     params.writeCoverage = row->dstCoverage && !row->keepCoverage;
     params.srcX = static_cast<uint32_t>(row->srcX);
     params.srcY = static_cast<uint32_t>(row->srcY);
@@ -80,6 +78,7 @@ inline uint8_t MixRounded(uint32_t canvasSide, uint32_t layerSide, uint32_t w) {
 // a zero mask byte have alpha 0 in every mode and are skipped in runs.
 template <int N, class Mode, class W>
 void BlendPixels(const SBlendRow* row, const SRowParams& params) {
+    const W weight(row->ranges);
     const size_t n = static_cast<size_t>(row->count);
     uint8_t noCoverage = 255;
     const uint8_t* mask = row->mask ? row->mask : &kOpaqueMask;
@@ -94,8 +93,8 @@ void BlendPixels(const SBlendRow* row, const SRowParams& params) {
             i += ZeroRun(m, n - i);
             continue;
         }
-        Mode::template Pixel<N, W>(params, dst + i * N, src + i * N, m, coverage + i * coverageStep,
-                                   i);
+        Mode::template Pixel<N>(params, weight, dst + i * N, src + i * N, m,
+                                coverage + i * coverageStep, i);
         ++i;
     }
 }
@@ -129,10 +128,10 @@ struct SMaskLast {
 // merged coverage.
 template <class Body> struct TMaskLast {
     template <int N, class W>
-    static void Pixel(const SRowParams& params, uint8_t* dst, const uint8_t* src,
+    static void Pixel(const SRowParams& params, const W& weight, uint8_t* dst, const uint8_t* src,
                       const uint8_t* mask, uint8_t* coverage, size_t) {
         SMaskLast p;
-        p.a = W::Apply(src, dst, mask, coverage, params.ranges, params.opacity);
+        p.a = weight(src, dst, mask, coverage, params.opacity);
         p.mask = *mask;
         p.alpha = Div255(p.a * p.mask);
         if (p.alpha == 0) {
@@ -147,9 +146,9 @@ template <class Body> struct TMaskLast {
 
 // The alpha of the mask-first modes.
 template <class W>
-inline uint32_t MaskFirstAlpha(const SRowParams& params, const uint8_t* dst, const uint8_t* src,
-                               const uint8_t* mask, const uint8_t* coverage) {
-    return W::Apply(src, dst, mask, coverage, params.ranges, Div255(*mask * params.opacity));
+inline uint32_t MaskFirstAlpha(const SRowParams& params, const W& weight, const uint8_t* dst,
+                               const uint8_t* src, const uint8_t* mask, const uint8_t* coverage) {
+    return weight(src, dst, mask, coverage, Div255(*mask * params.opacity));
 }
 
 } // namespace blend_detail

@@ -71,10 +71,15 @@ public:
         }
         BuildBlendRanges(entries, &ranges);
         if (Chance(30)) {
+            // Random tables; now and then one behind an off flag, which only
+            // the grey channel heeds.
+            const bool strayTables = Chance(20);
             for (int k = 0; k < 5; ++k) {
+                const bool srcFull = ranges.srcOff[k] && !strayTables;
+                const bool dstFull = ranges.dstOff[k] && !strayTables;
                 for (int v = 0; v < 256; ++v) {
-                    ranges.srcWeight[k][v] = ranges.srcOff[k] ? 255 : Byte();
-                    ranges.dstWeight[k][v] = ranges.dstOff[k] ? 255 : Byte();
+                    ranges.srcWeight[k][v] = srcFull ? 255 : Byte();
+                    ranges.dstWeight[k][v] = dstFull ? 255 : Byte();
                 }
             }
         }
