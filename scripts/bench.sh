@@ -35,7 +35,7 @@ for program in "$dir"/*; do
             for (i = 1; i <= n; i++) {
                 name = names[i]; r = ref[name]
                 if (r != "" && (r in rate) && rate[r] > 0) {
-                    printf "%-48s %12.1f %9.3f  %s\n", name, rate[name] / 1e6, rate[name] / rate[r], r
+                    printf "%-48s %12.1f %9.4g  %s\n", name, rate[name] / 1e6, rate[name] / rate[r], r
                 } else {
                     printf "%-48s %12.1f %9s\n", name, rate[name] / 1e6, "-"
                 }
