@@ -1,0 +1,302 @@
+// Channel bitmaps, and one channel's rows decoded into a rectangle of such
+// a bitmap: the rectangle is clipped to the bitmap's rows, the decoder
+// still reads every row in full.
+#include "reader/channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "reader/decompress.h"
+
+namespace {
+
+// ---- DIB layout (header, colour table, rows) ----
+// A private copy of what the assembly's DIB layout helper provides, to be
+// folded into it.
+
+constexpr uint32_t kDibHeaderSize = 40;
+// The largest block a bitmap may take: its sizes must fit the header's
+// 32-bit fields and the 32-bit platform's allocation size.
+constexpr uint64_t kLargestDib = 0xFFFFFFFFu;
+
+uint32_t Get32(const uint8_t* at) {
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return value;
+}
+
+void Put32(uint8_t* at, uint32_t value) {
+    std::memcpy(at, &value, 4);
+}
+
+// Bytes per row: whole 32-bit words.
+uint64_t DibStride(int64_t width, uint32_t depth) {
+    return static_cast<uint64_t>((width * depth + 31) / 32) * 4;
+}
+
+// Colour-table entries of a new bitmap of `depth` bits.
+uint32_t DibColours(uint32_t depth) {
+    return depth <= 8 ? 1u << depth : 0u;
+}
+
+// A new zeroed block of `size` bytes, locked; null (and no block) when it
+// cannot be had.
+uint8_t* AllocateLocked(uint64_t size, HGLOBAL* block) {
+    *block = GlobalAlloc(GHND, static_cast<SIZE_T>(size));
+    uint8_t* memory = *block ? static_cast<uint8_t*>(GlobalLock(*block)) : nullptr;
+    if (!memory && *block) {
+        GlobalFree(*block);
+        *block = 0;
+    }
+    return memory;
+}
+
+bool KnownDepth(uint32_t depth) {
+    return depth == 1 || depth == 4 || depth == 8 || depth == 24;
+}
+
+struct SDibLayout {
+    int64_t width;
+    int64_t height;
+    uint32_t depth;
+    uint64_t stride;
+    uint8_t* pixels; // the first stored row (the bottom one)
+};
+
+// Reads the layout of the locked bitmap `block`. A header that is not one
+// of a bottom-up DIB, or rows of a known depth that do not fit the block,
+// make it unusable.
+bool ReadDibLayout(HGLOBAL bitmap, uint8_t* block, SDibLayout& dib) {
+    uint64_t size = GlobalSize(bitmap);
+    if (size < kDibHeaderSize || Get32(block) != kDibHeaderSize) {
+        return false;
+    }
+    uint16_t depth;
+    std::memcpy(&depth, block + 14, 2);
+    dib.width = static_cast<int32_t>(Get32(block + 4));
+    dib.height = static_cast<int32_t>(Get32(block + 8));
+    dib.depth = depth;
+    if (dib.width <= 0 || dib.height <= 0) {
+        return false;
+    }
+    uint32_t used = Get32(block + 32);
+    uint64_t colours = used != 0 ? used : DibColours(depth);
+    uint64_t offset = kDibHeaderSize + 4 * colours;
+    dib.stride = DibStride(dib.width, depth);
+    dib.pixels = block + std::min(offset, size);
+    if (!KnownDepth(depth)) {
+        return true; // nothing is decoded into it
+    }
+    return offset <= size && dib.stride <= (size - offset) / static_cast<uint64_t>(dib.height);
+}
+
+// ---- Where a channel's rows go ----
+
+// The bytes of each channel row and the part of it kept. Channel byte i
+// goes to bitmap-row byte start + i (1, 4 and 8 bits) or to pixel
+// start + i (24 bits); bytes [first, first + size) land inside the row.
+struct SChannelRows {
+    uint32_t count;
+    int64_t start;
+    uint32_t first;
+    uint32_t size;
+    uint32_t component; // 24 bits: the byte of the pixel the channel fills
+};
+
+uint32_t Clamp(int64_t value, uint32_t count) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, count));
+}
+
+SChannelRows MapChannelRows(const SDibLayout& dib, uint16_t kind, const RECT& rect) {
+    int64_t width = int64_t(rect.right) - rect.left;
+    SChannelRows rows{};
+    if (width <= 0) {
+        return rows;
+    }
+    int64_t limit = 0; // bytes (1, 4 bits) or pixels (8, 24 bits) in a bitmap row
+    switch (dib.depth) {
+    case 1:
+        // Whole 32-bit words from the byte holding the left pixel.
+        rows.count = static_cast<uint32_t>((width + 31) / 32 * 4);
+        rows.start = rect.left / 8;
+        limit = static_cast<int64_t>(dib.stride);
+        break;
+    case 4:
+        rows.count = static_cast<uint32_t>((width * 4 + 31) / 32 * 4);
+        rows.start = rect.left / 2;
+        limit = static_cast<int64_t>(dib.stride);
+        break;
+    case 8:
+    case 24:
+        rows.count = static_cast<uint32_t>(width);
+        rows.start = rect.left;
+        limit = dib.width;
+        break;
+    default:
+        return rows; // no rows are decoded
+    }
+    rows.first = Clamp(-rows.start, rows.count);
+    uint32_t end = Clamp(limit - rows.start, rows.count);
+    rows.size = end > rows.first ? end - rows.first : 0;
+    if (dib.depth == 24) {
+        if (kind >= 1 && kind <= 3) {
+            rows.component = 3u - kind; // red is byte 2, blue byte 0
+        } else {
+            rows.size = 0; // no colour of the pixel receives this channel
+        }
+    }
+    return rows;
+}
+
+// 24 bits: byte j of the decoded row into its colour of pixel
+// start + first + j.
+void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uint8_t* row) {
+    uint8_t* pixel = row + (rows.start + rows.first) * 3 + rows.component;
+    for (uint32_t j = 0; j < rows.size; ++j) {
+        pixel[3 * j] = decoded[j];
+    }
+}
+
+// Decodes the rectangle rows that store something: rows top .. top + count
+// - 1 of the bitmap, all inside it. 24-bit rows pass through a buffer of
+// the kept bytes and are spread over their colour.
+KelvorErrorCode DecodeKeptRows(vcKFile& file, uint16_t code, SDecompressor* context,
+                               const SDibLayout& dib, const SChannelRows& rows, int64_t top,
+                               int64_t count) {
+    HGLOBAL buffer = 0;
+    uint8_t* decoded = nullptr;
+    if (dib.depth == 24) {
+        decoded = AllocateLocked(rows.size, &buffer);
+        if (!decoded) {
+            return ERR_OUT_OF_MEMORY;
+        }
+    }
+    KelvorErrorCode result = ERR_NONE;
+    for (int64_t y = top; y < top + count && result == ERR_NONE; ++y) {
+        uint8_t* row = dib.pixels + static_cast<uint64_t>(dib.height - 1 - y) * dib.stride;
+        SRowWindow window{decoded ? decoded : row + (rows.start + rows.first), rows.first,
+                          rows.size};
+        if (decoded) {
+            std::memset(decoded, 0, rows.size);
+        }
+        result = DecompressRow(code, context, file, rows.count, window);
+        if (result == ERR_NONE && decoded) {
+            StoreComponent(rows, decoded, row);
+        }
+    }
+    if (buffer) {
+        GlobalUnlock(buffer);
+        GlobalFree(buffer);
+    }
+    return result;
+}
+
+// Decodes the rectangle's rows from its top down: those above the bitmap,
+// those inside it, those below it. Rows outside (or rows that keep no
+// byte) are decoded and dropped.
+KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
+                           const SDibLayout& dib, const SChannelRows& rows, const RECT& rect) {
+    int64_t height = int64_t(rect.bottom) - rect.top;
+    if (rows.count == 0 || height <= 0) {
+        return ERR_NONE; // zero-byte rows read nothing
+    }
+    int64_t above = std::clamp<int64_t>(-int64_t(rect.top), 0, height);
+    int64_t inside = std::min<int64_t>(rect.bottom, dib.height) - std::max<int64_t>(rect.top, 0);
+    inside = rows.size == 0 ? 0 : std::clamp<int64_t>(inside, 0, height - above);
+    int64_t below = height - above - inside;
+    KelvorErrorCode result = SkipRows(code, context, file, rows.count, uint64_t(above));
+    if (result == ERR_NONE && inside > 0) {
+        result = DecodeKeptRows(file, code, context, dib, rows, rect.top + above, inside);
+    }
+    if (result == ERR_NONE && below > 0) {
+        result = SkipRows(code, context, file, rows.count, uint64_t(below));
+    }
+    return result;
+}
+
+KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibLayout& dib,
+                              const RECT& rect) {
+    SDecompressor* context = nullptr;
+    KelvorErrorCode result = CreateDecompressor(code, &context);
+    if (result != ERR_NONE) {
+        FinishDecompressor(code, context, file);
+        return result;
+    }
+    result = DecodeRows(file, code, context, dib, MapChannelRows(dib, kind, rect), rect);
+    KelvorErrorCode finished = FinishDecompressor(code, context, file);
+    return result != ERR_NONE ? result : finished;
+}
+
+void WriteColourTable(uint8_t* table, uint32_t depth, uint8_t grey) {
+    if (depth == 1) {
+        std::memset(table + 4, 255, 3); // entry 0 black, entry 1 white
+    } else if (depth == 8 && grey) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            std::memset(table + 4 * i, static_cast<int>(i), 3);
+        }
+    }
+}
+
+} // namespace
+
+KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
+                                    uint8_t fill, HGLOBAL* handle) {
+    if (!handle || !KnownDepth(depth) || width <= 0 || height <= 0 || width > INT32_MAX ||
+        height > INT32_MAX) {
+        return ERR_BAD_PARAMETER;
+    }
+    *handle = 0;
+    uint32_t colours = DibColours(depth);
+    uint64_t offset = kDibHeaderSize + 4 * colours;
+    uint64_t stride = DibStride(width, depth);
+    if (stride > (kLargestDib - offset) / static_cast<uint64_t>(height)) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    uint64_t pixelBytes = stride * static_cast<uint64_t>(height);
+    HGLOBAL block = 0;
+    uint8_t* dib = AllocateLocked(offset + pixelBytes, &block);
+    if (!dib) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    Put32(dib, kDibHeaderSize);
+    Put32(dib + 4, static_cast<uint32_t>(width));
+    Put32(dib + 8, static_cast<uint32_t>(height));
+    uint16_t planesAndDepth[2] = {1, depth};
+    std::memcpy(dib + 12, planesAndDepth, 4);
+    Put32(dib + 20, static_cast<uint32_t>(pixelBytes));
+    Put32(dib + 32, colours);
+    Put32(dib + 36, colours);
+    WriteColourTable(dib + kDibHeaderSize, depth, grey);
+    if (fill != 0) {
+        std::memset(dib + offset, fill, static_cast<size_t>(pixelBytes));
+    }
+    GlobalUnlock(block);
+    *handle = block;
+    return ERR_NONE;
+}
+
+KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
+                            const RECT& rect) {
+    if (!bitmap) {
+        return ERR_BAD_PARAMETER;
+    }
+    int64_t width = int64_t(rect.right) - rect.left;
+    int64_t height = int64_t(rect.bottom) - rect.top;
+    if (width == 0 && height == 0) {
+        return ERR_NONE;
+    }
+    if (width < 0 && height > 0) {
+        return ERR_BAD_FILE; // rows of no size the data could be measured by
+    }
+    uint8_t* block = static_cast<uint8_t*>(GlobalLock(bitmap));
+    if (!block) {
+        return ERR_BAD_PARAMETER;
+    }
+    SDibLayout dib{};
+    KelvorErrorCode result = ERR_BAD_PARAMETER;
+    if (ReadDibLayout(bitmap, block, dib)) {
+        result = DecodeChannel(file, code, kind, dib, rect);
+    }
+    GlobalUnlock(bitmap);
+    return result;
+}
