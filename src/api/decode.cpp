@@ -1,0 +1,91 @@
+#include "api/decode.h"
+
+#include "exif/exif.h"
+
+namespace {
+
+// The reader's progress record carries no pointer of the caller's, so the
+// progress function of the request running on this thread is found here,
+// set for the duration of the read and put back as it was afterwards.
+thread_local const DecodeProgress* t_progress = nullptr;
+
+int32_t ReportToProgressFunction(SProgress* progress) {
+    const DecodeProgress* function = t_progress;
+    if (!progress || !function) {
+        return 0;
+    }
+    try {
+        return (*function)(progress->current, progress->total) ? 0 : 1;
+    } catch (...) { // a failing progress function stops the read
+        return 1;
+    }
+}
+
+class CProgressScope {
+public:
+    CProgressScope(SReaderState& state, const DecodeProgress& progress) : m_previous(t_progress) {
+        if (progress) {
+            t_progress = &progress;
+            state.progress.callback = ReportToProgressFunction;
+        }
+    }
+    ~CProgressScope() { t_progress = m_previous; }
+    CProgressScope(const CProgressScope&) = delete;
+    CProgressScope& operator=(const CProgressScope&) = delete;
+
+private:
+    const DecodeProgress* m_previous;
+};
+
+void TakeHandles(CGWReadConduit& conduit, EDecodeMode mode, SDecodeResult& result) {
+    switch (mode) {
+    case EDecodeMode::kImage:
+        conduit.TakeImage(&result.image);
+        break;
+    case EDecodeMode::kFrame:
+        conduit.TakeFrame(&result.image, &result.transparency, &result.alpha);
+        break;
+    case EDecodeMode::kThumbnail:
+        conduit.TakeThumbnail(&result.thumbnail);
+        break;
+    case EDecodeMode::kFileInfo:
+        break;
+    }
+}
+
+HGLOBAL FreeHandle(HGLOBAL handle) {
+    if (handle) {
+        GlobalFree(handle);
+    }
+    return 0;
+}
+
+} // namespace
+
+SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings) {
+    SDecodeResult result;
+    SDecodeRequest request;
+    InitDecodeRequest(request);
+    result.error = AttachDecodeRequest(request, settings.mode, settings.exifWanted);
+    if (result.error != ERR_NONE) {
+        return result;
+    }
+    result.attached = true;
+    {
+        CProgressScope scope(request.state, settings.progress);
+        result.error = RunDecodeRequest(request, path, settings.decoder);
+    }
+    TakeHandles(request.conduit, settings.mode, result);
+    result.description = request.description;
+    return result;
+}
+
+void ReleaseDecodeResult(SDecodeResult& result) {
+    result.image = FreeHandle(result.image);
+    result.transparency = FreeHandle(result.transparency);
+    result.alpha = FreeHandle(result.alpha);
+    result.thumbnail = FreeHandle(result.thumbnail);
+    HGLOBAL exif = result.description.exif;
+    ReleaseExif(&exif);
+    result.description.exif = exif;
+}

@@ -1,0 +1,46 @@
+// The library's C++ entry for its own tools: one decode request in any mode,
+// with progress reporting, that answers the reader's error code and the
+// file's description as well as the handles. The exports are thin wrappers
+// over it that reduce the answer to 0 or 1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "api/decode_request.h"
+
+// Called as the read goes on with the position reached and the total (the
+// file length while blocks are read); answers false to stop the read, which
+// then fails with ERR_CANCELLED.
+using DecodeProgress = std::function<bool(uint32_t current, uint32_t total)>;
+
+struct SDecodeSettings {
+    EDecodeMode mode = EDecodeMode::kFileInfo;
+    bool exifWanted = false;         // file information: parse the EXIF data
+    VHostDecoder* decoder = nullptr; // for composites in the host's encoding; may be null
+    DecodeProgress progress;         // empty: no progress reporting
+};
+
+struct SDecodeResult {
+    // False when the description could not be attached; `error` is then
+    // the attach's code and nothing was read.
+    bool attached = false;
+    // The reader's code, or Finish's after a good read.
+    KelvorErrorCode error = ERR_NONE;
+    // As the read left it, also after a failure: partly filled when the
+    // failure came after some blocks. Its EXIF handle is the caller's.
+    SFileDescription description{};
+    // The handles of the mode, each the caller's (zero when none):
+    HGLOBAL image = 0;        // image mode: the picture; frame mode: the top layer's bitmap
+    HGLOBAL transparency = 0; // frame mode: the top layer's transparency plane
+    HGLOBAL alpha = 0;        // frame mode: the first alpha channel
+    HGLOBAL thumbnail = 0;    // thumbnail mode
+};
+
+// Runs one decode request on the file at `path` (cut to its first 512
+// characters, as the exports do). Calls must not overlap, also across
+// threads: the blend tables are shared by the process.
+SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings);
+
+// Frees every handle of `result`, the EXIF tree included, and zeroes them.
+void ReleaseDecodeResult(SDecodeResult& result);
