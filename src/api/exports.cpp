@@ -1,0 +1,121 @@
+// The four exports the host calls. Each checks its arguments, zeroes its
+// outputs, runs one decode request and hands out what it produced; the
+// answer is 0 or 1. No exception crosses into the host.
+#include "api/decode.h"
+#include "gwqvx/gwqvx.h"
+#include "platform/mfc.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr int32_t kSucceeded = 0;
+constexpr int32_t kFailed = 1;
+
+bool HasPath(const char* path) {
+    return path && lstrlenA(path) > 0;
+}
+
+SDecodeSettings Settings(EDecodeMode mode, VHostDecoder* decoder, bool exifWanted = false) {
+    SDecodeSettings settings;
+    settings.mode = mode;
+    settings.decoder = decoder;
+    settings.exifWanted = exifWanted;
+    return settings;
+}
+
+// Runs the request and lets `handOut` write the outputs from its result;
+// `handOut` answers whether the export's item is there. The answer is the
+// attach's code when the attach failed, else 0 for a good read that
+// produced the item and 1 otherwise.
+template <typename HandOut>
+int32_t RunExport(const char* path, const SDecodeSettings& settings, HandOut handOut) {
+    try {
+        SDecodeResult result = DecodeQvxFile(path, settings);
+        if (!result.attached) {
+            return static_cast<int32_t>(result.error);
+        }
+        const bool delivered = handOut(result);
+        return result.error == ERR_NONE && delivered ? kSucceeded : kFailed;
+    } catch (...) {
+        return kFailed;
+    }
+}
+
+template <typename T> void Put(T* out, T value) {
+    if (out) {
+        *out = value;
+    }
+}
+
+} // namespace
+
+extern "C" GWQVX_API int32_t GWQVX_CALL DecodeQVX(const char* path, HGLOBAL* image,
+                                                  VHostDecoder* decoder) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!HasPath(path) || !image) {
+        return kFailed;
+    }
+    *image = 0;
+    return RunExport(path, Settings(EDecodeMode::kImage, decoder), [&](const SDecodeResult& r) {
+        *image = r.image;
+        return r.image != 0;
+    });
+}
+
+extern "C" GWQVX_API int32_t GWQVX_CALL DecodeQVXAsFrame(const char* path, HGLOBAL* image,
+                                                         HGLOBAL* transparency, HGLOBAL* alpha,
+                                                         VHostDecoder* decoder) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!HasPath(path) || !image || !transparency || !alpha) {
+        return kFailed;
+    }
+    *image = 0;
+    *transparency = 0;
+    *alpha = 0;
+    return RunExport(path, Settings(EDecodeMode::kFrame, decoder), [&](const SDecodeResult& r) {
+        *image = r.image;
+        *transparency = r.transparency;
+        *alpha = r.alpha;
+        return r.image != 0;
+    });
+}
+
+extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXThumbnail(const char* path, HGLOBAL* thumbnail,
+                                                        VHostDecoder* decoder) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!HasPath(path) || !thumbnail) {
+        return kFailed;
+    }
+    *thumbnail = 0;
+    return RunExport(path, Settings(EDecodeMode::kThumbnail, decoder), [&](const SDecodeResult& r) {
+        *thumbnail = r.thumbnail;
+        return r.thumbnail != 0;
+    });
+}
+
+extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXFileInfo(const char* path, int32_t* width,
+                                                       int32_t* height, uint16_t* bitDepth,
+                                                       uint8_t* exifPresent, HGLOBAL* exif) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!HasPath(path)) {
+        return kFailed;
+    }
+    Put<int32_t>(width, 0);
+    Put<int32_t>(height, 0);
+    Put<uint16_t>(bitDepth, 0);
+    Put<uint8_t>(exifPresent, 0);
+    Put<HGLOBAL>(exif, 0);
+    // The description is written whatever the read answered: after a
+    // failure it holds what was read before it.
+    const bool exifWanted = exif != nullptr;
+    return RunExport(path, Settings(EDecodeMode::kFileInfo, nullptr, exifWanted),
+                     [&](const SDecodeResult& r) {
+                         const SFileDescription& d = r.description;
+                         Put<int32_t>(width, d.attributes.width);
+                         Put<int32_t>(height, d.attributes.height);
+                         Put<uint16_t>(bitDepth, d.attributes.bitDepth2);
+                         Put<uint8_t>(exifPresent, d.extendedInfo.exifPresent);
+                         Put<HGLOBAL>(exif, d.exif);
+                         return true;
+                     });
+}
