@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "support/block_sample.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
 #include "support/reader_run.h"
@@ -19,28 +20,8 @@ std::vector<ByteWriter> SampleBlocks() {
             PaletteBlock({0x102030, 0x405060}), FillerBlock(99, 5), FillerBlock(98, 0)};
 }
 
-struct SSample {
-    SSample() : bytes(QvxFile()) {
-        ends.push_back(bytes.Size());
-        for (const ByteWriter& block : SampleBlocks()) {
-            bytes.Append(block);
-            ends.push_back(bytes.Size());
-        }
-    }
-
-    // A prefix reads well when it ends less than a block header after the
-    // end of a block.
-    bool Readable(size_t prefix) const {
-        for (size_t end : ends) {
-            if (prefix >= end && prefix - end < 10) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    ByteWriter bytes;
-    std::vector<size_t> ends; // where each block ends, the attributes first
+struct SSample : SBlockSample {
+    SSample() : SBlockSample(SampleBlocks()) {}
 };
 
 KelvorErrorCode ReadAll(CReaderRun& run) {
