@@ -1,6 +1,8 @@
 #include "tools/qvx/json_writer.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -41,8 +43,10 @@ void CJsonWriter::NewLine() {
     if (!m_first) {
         m_out += ',';
     }
-    m_out += '\n';
-    m_out.append(size_t(2 * m_depth), ' ');
+    if (m_layout == EJsonLayout::kIndented) {
+        m_out += '\n';
+        m_out.append(size_t(2 * m_depth), ' ');
+    }
     m_first = false;
 }
 
@@ -54,7 +58,7 @@ void CJsonWriter::Open(char bracket) {
 
 void CJsonWriter::Close(char bracket) {
     --m_depth;
-    if (!m_first) {
+    if (!m_first && m_layout == EJsonLayout::kIndented) {
         m_out += '\n';
         m_out.append(size_t(2 * m_depth), ' ');
     }
@@ -65,7 +69,27 @@ void CJsonWriter::Close(char bracket) {
 void CJsonWriter::Key(const std::string& key) {
     NewLine();
     String(key);
-    m_out += ": ";
+    m_out += m_layout == EJsonLayout::kIndented ? ": " : ":";
+}
+
+void CJsonWriter::Real(double value) {
+    if (!std::isfinite(value)) {
+        Null();
+        return;
+    }
+    char text[32];
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value); // whole numbers without an exponent
+        m_out += text;
+        return;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    m_out += text;
 }
 
 void CJsonWriter::Item() {

@@ -1,13 +1,18 @@
-// A small writer of indented JSON: objects and arrays laid out one member
-// per line, short arrays of numbers on one line.
+// A small writer of JSON. Indented by default: objects and arrays laid out
+// one member per line, short arrays of numbers on one line. On one line
+// when made with `EJsonLayout::kOneLine`, for a JSON object per output line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+enum class EJsonLayout { kIndented, kOneLine };
+
 class CJsonWriter {
 public:
+    explicit CJsonWriter(EJsonLayout layout = EJsonLayout::kIndented) : m_layout(layout) {}
+
     // Containers: `Open('{')` or `Open('[')`, closed by the matching Close.
     void Open(char bracket);
     void Close(char bracket);
@@ -20,6 +25,10 @@ public:
     void Raw(const std::string& text) { m_out += text; }
     void Null() { m_out += "null"; }
     void Number(int64_t value) { m_out += std::to_string(value); }
+    // The shortest text that reads back as the same double; null for an
+    // infinity or a NaN, which JSON cannot hold.
+    void Real(double value);
+    void Bool(bool value) { m_out += value ? "true" : "false"; }
     // Bytes as a JSON string, up to the first zero byte. Valid UTF-8 passes
     // as it is; any other byte is taken as Latin-1.
     void String(const uint8_t* bytes, size_t size);
@@ -34,6 +43,7 @@ public:
 private:
     void NewLine();
 
+    EJsonLayout m_layout;
     std::string m_out;
     int m_depth = 0;
     bool m_first = true;

@@ -1,12 +1,13 @@
 // qvx: the command-line face of gwqvx.
 #include <cstring>
 
+#include "tools/qvx/cmd_info.h"
 #include "tools/qvx/command.h"
 
 namespace {
 
 const SCommand kCommands[] = {
-    {nullptr, nullptr, nullptr, nullptr}, // the end of the list
+    kInfoCommand, {nullptr, nullptr, nullptr, nullptr}, // the end of the list
 };
 
 void PrintHelp(FILE* out) {
