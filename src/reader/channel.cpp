@@ -6,38 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "assembly/dib_layout.h"
 #include "reader/decompress.h"
 
 namespace {
-
-// ---- DIB layout (header, colour table, rows) ----
-// A private copy of what the assembly's DIB layout helper provides, to be
-// folded into it.
-
-constexpr uint32_t kDibHeaderSize = 40;
-// The largest block a bitmap may take: its sizes must fit the header's
-// 32-bit fields and the 32-bit platform's allocation size.
-constexpr uint64_t kLargestDib = 0xFFFFFFFFu;
-
-uint32_t Get32(const uint8_t* at) {
-    uint32_t value;
-    std::memcpy(&value, at, 4);
-    return value;
-}
-
-void Put32(uint8_t* at, uint32_t value) {
-    std::memcpy(at, &value, 4);
-}
-
-// Bytes per row: whole 32-bit words.
-uint64_t DibStride(int64_t width, uint32_t depth) {
-    return static_cast<uint64_t>((width * depth + 31) / 32) * 4;
-}
-
-// Colour-table entries of a new bitmap of `depth` bits.
-uint32_t DibColours(uint32_t depth) {
-    return depth <= 8 ? 1u << depth : 0u;
-}
 
 // A new zeroed block of `size` bytes, locked; null (and no block) when it
 // cannot be had.
@@ -55,39 +27,27 @@ bool KnownDepth(uint32_t depth) {
     return depth == 1 || depth == 4 || depth == 8 || depth == 24;
 }
 
-struct SDibLayout {
-    int64_t width;
-    int64_t height;
-    uint32_t depth;
-    uint64_t stride;
-    uint8_t* pixels; // the first stored row (the bottom one)
-};
-
-// Reads the layout of the locked bitmap `block`. A header that is not one
-// of a bottom-up DIB, or rows of a known depth that do not fit the block,
-// make it unusable.
-bool ReadDibLayout(HGLOBAL bitmap, uint8_t* block, SDibLayout& dib) {
-    uint64_t size = GlobalSize(bitmap);
-    if (size < kDibHeaderSize || Get32(block) != kDibHeaderSize) {
+// Reads the layout of the locked bitmap `block` (ViewDib). A bitmap of a
+// depth no channel is decoded into is usable when its header is that of a
+// bottom-up DIB: only its size and depth are filled in, and no row of it is
+// ever touched.
+bool ReadDibLayout(HGLOBAL bitmap, uint8_t* block, SDibView& dib) {
+    const uint64_t size = GlobalSize(bitmap);
+    SDibHeader header;
+    if (size < kDibHeaderBytes) {
         return false;
     }
-    uint16_t depth;
-    std::memcpy(&depth, block + 14, 2);
-    dib.width = static_cast<int32_t>(Get32(block + 4));
-    dib.height = static_cast<int32_t>(Get32(block + 8));
-    dib.depth = depth;
-    if (dib.width <= 0 || dib.height <= 0) {
+    std::memcpy(&header, block, sizeof header);
+    if (header.biSize != kDibHeaderBytes || header.biWidth <= 0 || header.biHeight <= 0) {
         return false;
     }
-    uint32_t used = Get32(block + 32);
-    uint64_t colours = used != 0 ? used : DibColours(depth);
-    uint64_t offset = kDibHeaderSize + 4 * colours;
-    dib.stride = DibStride(dib.width, depth);
-    dib.pixels = block + std::min(offset, size);
-    if (!KnownDepth(depth)) {
-        return true; // nothing is decoded into it
+    if (!KnownDepth(header.biBitCount)) {
+        dib.width = uint32_t(header.biWidth);
+        dib.height = uint32_t(header.biHeight);
+        dib.bitCount = header.biBitCount;
+        return true;
     }
-    return offset <= size && dib.stride <= (size - offset) / static_cast<uint64_t>(dib.height);
+    return ViewDib(block, size, &dib);
 }
 
 // ---- Where a channel's rows go ----
@@ -107,14 +67,14 @@ uint32_t Clamp(int64_t value, uint32_t count) {
     return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, count));
 }
 
-SChannelRows MapChannelRows(const SDibLayout& dib, uint16_t kind, const RECT& rect) {
+SChannelRows MapChannelRows(const SDibView& dib, uint16_t kind, const RECT& rect) {
     int64_t width = int64_t(rect.right) - rect.left;
     SChannelRows rows{};
     if (width <= 0) {
         return rows;
     }
     int64_t limit = 0; // bytes (1, 4 bits) or pixels (8, 24 bits) in a bitmap row
-    switch (dib.depth) {
+    switch (dib.bitCount) {
     case 1:
         // Whole 32-bit words from the byte holding the left pixel.
         rows.count = static_cast<uint32_t>((width + 31) / 32 * 4);
@@ -130,7 +90,7 @@ SChannelRows MapChannelRows(const SDibLayout& dib, uint16_t kind, const RECT& re
     case 24:
         rows.count = static_cast<uint32_t>(width);
         rows.start = rect.left;
-        limit = dib.width;
+        limit = int64_t(dib.width);
         break;
     default:
         return rows; // no rows are decoded
@@ -138,7 +98,7 @@ SChannelRows MapChannelRows(const SDibLayout& dib, uint16_t kind, const RECT& re
     rows.first = Clamp(-rows.start, rows.count);
     uint32_t end = Clamp(limit - rows.start, rows.count);
     rows.size = end > rows.first ? end - rows.first : 0;
-    if (dib.depth == 24) {
+    if (dib.bitCount == 24) {
         if (kind >= 1 && kind <= 3) {
             rows.component = 3u - kind; // red is byte 2, blue byte 0
         } else {
@@ -161,11 +121,11 @@ void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uint8_t* r
 // - 1 of the bitmap, all inside it. 24-bit rows pass through a buffer of
 // the kept bytes and are spread over their colour.
 KelvorErrorCode DecodeKeptRows(vcKFile& file, uint16_t code, SDecompressor* context,
-                               const SDibLayout& dib, const SChannelRows& rows, int64_t top,
+                               const SDibView& dib, const SChannelRows& rows, int64_t top,
                                int64_t count) {
     HGLOBAL buffer = 0;
     uint8_t* decoded = nullptr;
-    if (dib.depth == 24) {
+    if (dib.bitCount == 24) {
         decoded = AllocateLocked(rows.size, &buffer);
         if (!decoded) {
             return ERR_OUT_OF_MEMORY;
@@ -173,7 +133,7 @@ KelvorErrorCode DecodeKeptRows(vcKFile& file, uint16_t code, SDecompressor* cont
     }
     KelvorErrorCode result = ERR_NONE;
     for (int64_t y = top; y < top + count && result == ERR_NONE; ++y) {
-        uint8_t* row = dib.pixels + static_cast<uint64_t>(dib.height - 1 - y) * dib.stride;
+        uint8_t* row = dib.Row(static_cast<uint32_t>(y));
         SRowWindow window{decoded ? decoded : row + (rows.start + rows.first), rows.first,
                           rows.size};
         if (decoded) {
@@ -195,13 +155,14 @@ KelvorErrorCode DecodeKeptRows(vcKFile& file, uint16_t code, SDecompressor* cont
 // those inside it, those below it. Rows outside (or rows that keep no
 // byte) are decoded and dropped.
 KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
-                           const SDibLayout& dib, const SChannelRows& rows, const RECT& rect) {
+                           const SDibView& dib, const SChannelRows& rows, const RECT& rect) {
     int64_t height = int64_t(rect.bottom) - rect.top;
     if (rows.count == 0 || height <= 0) {
         return ERR_NONE; // zero-byte rows read nothing
     }
     int64_t above = std::clamp<int64_t>(-int64_t(rect.top), 0, height);
-    int64_t inside = std::min<int64_t>(rect.bottom, dib.height) - std::max<int64_t>(rect.top, 0);
+    int64_t inside =
+        std::min<int64_t>(rect.bottom, int64_t(dib.height)) - std::max<int64_t>(rect.top, 0);
     inside = rows.size == 0 ? 0 : std::clamp<int64_t>(inside, 0, height - above);
     int64_t below = height - above - inside;
     KelvorErrorCode result = SkipRows(code, context, file, rows.count, uint64_t(above));
@@ -214,7 +175,7 @@ KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
     return result;
 }
 
-KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibLayout& dib,
+KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
                               const RECT& rect) {
     SDecompressor* context = nullptr;
     KelvorErrorCode result = CreateDecompressor(code, &context);
@@ -246,27 +207,28 @@ KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t dept
         return ERR_BAD_PARAMETER;
     }
     *handle = 0;
-    uint32_t colours = DibColours(depth);
-    uint64_t offset = kDibHeaderSize + 4 * colours;
-    uint64_t stride = DibStride(width, depth);
-    if (stride > (kLargestDib - offset) / static_cast<uint64_t>(height)) {
+    const uint32_t colours = DibDefaultColours(depth);
+    const uint64_t offset = kDibHeaderBytes + uint64_t(kDibColourBytes) * colours;
+    const uint64_t pixelBytes = DibStride(uint64_t(width), depth) * uint64_t(height);
+    if (!DibBytesFit(offset + pixelBytes)) {
         return ERR_OUT_OF_MEMORY;
     }
-    uint64_t pixelBytes = stride * static_cast<uint64_t>(height);
     HGLOBAL block = 0;
     uint8_t* dib = AllocateLocked(offset + pixelBytes, &block);
     if (!dib) {
         return ERR_OUT_OF_MEMORY;
     }
-    Put32(dib, kDibHeaderSize);
-    Put32(dib + 4, static_cast<uint32_t>(width));
-    Put32(dib + 8, static_cast<uint32_t>(height));
-    uint16_t planesAndDepth[2] = {1, depth};
-    std::memcpy(dib + 12, planesAndDepth, 4);
-    Put32(dib + 20, static_cast<uint32_t>(pixelBytes));
-    Put32(dib + 32, colours);
-    Put32(dib + 36, colours);
-    WriteColourTable(dib + kDibHeaderSize, depth, grey);
+    SDibHeader header{};
+    header.biSize = kDibHeaderBytes;
+    header.biWidth = static_cast<int32_t>(width);
+    header.biHeight = static_cast<int32_t>(height);
+    header.biPlanes = 1;
+    header.biBitCount = depth;
+    header.biSizeImage = static_cast<uint32_t>(pixelBytes);
+    header.biClrUsed = colours;
+    header.biClrImportant = colours;
+    std::memcpy(dib, &header, sizeof header);
+    WriteColourTable(dib + kDibHeaderBytes, depth, grey);
     if (fill != 0) {
         std::memset(dib + offset, fill, static_cast<size_t>(pixelBytes));
     }
@@ -292,7 +254,7 @@ KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL
     if (!block) {
         return ERR_BAD_PARAMETER;
     }
-    SDibLayout dib{};
+    SDibView dib{};
     KelvorErrorCode result = ERR_BAD_PARAMETER;
     if (ReadDibLayout(bitmap, block, dib)) {
         result = DecodeChannel(file, code, kind, dib, rect);
