@@ -4,6 +4,7 @@
 
 #include "reader/block_loop.h"
 #include "reader/creator.h"
+#include "reader/layer_bank.h"
 #include "reader/palette.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 const SBlockReaderEntry kBlockReaders[] = {
     {kBlockCreator, ReadCreator},
     {kBlockPalette, ReadPalette},
+    {kBlockLayerBank, ReadLayerBank},
 };
 
 } // namespace

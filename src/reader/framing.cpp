@@ -55,6 +55,11 @@ uint32_t SeekForward(vcKFile& file, uint32_t distance) {
     return position;
 }
 
+uint32_t SeekTo(vcKFile& file, uint32_t position) {
+    file.Seek(0, 0);
+    return SeekForward(file, position);
+}
+
 void SkipBlock(const SReadContext& context, const SBlockHeader& header) {
     if (header.length == 0) {
         return;

@@ -38,6 +38,10 @@ SFieldHeader ReadFieldHeader(vcKFile& file);
 // the file is allowed; what is read there fails.
 uint32_t SeekForward(vcKFile& file, uint32_t distance);
 
+// Moves to `position` counted from the start of the file, whatever its
+// size, and answers it.
+uint32_t SeekTo(vcKFile& file, uint32_t position);
+
 // Moves over the block's body and reports progress; a block of length 0
 // is not moved over and reports nothing. A stop answer raises ERR_CANCELLED.
 void SkipBlock(const SReadContext& context, const SBlockHeader& header);

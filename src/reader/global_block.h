@@ -19,6 +19,12 @@ public:
     // A movable, zero-filled block of `size` bytes; raises ERR_OUT_OF_MEMORY
     // when it cannot be had.
     static CGlobalBlock Allocate(uint64_t size);
+    // Takes charge of a block made elsewhere (zero: none).
+    static CGlobalBlock Adopt(HGLOBAL handle) {
+        CGlobalBlock block;
+        block.m_handle = handle;
+        return block;
+    }
 
     HGLOBAL Handle() const { return m_handle; }
     bool Empty() const { return HandleValue(m_handle) == 0; }

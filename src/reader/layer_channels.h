@@ -1,0 +1,32 @@
+// A layer's channels: the bitmap chunk that counts them, then one channel
+// sub-block (id 5) each, decoded into the layer's image bitmap,
+// transparency plane or mask plane.
+#pragma once
+
+#include "conduit/records.h"
+#include "reader/global_block.h"
+#include "reader/layer_chunk.h"
+#include "reader/read_context.h"
+
+// The bitmaps of the layer being read; each is released unless handed on.
+struct SLayerBitmaps {
+    CGlobalBlock image;        // the image's depth, sized to the image rectangle
+    CGlobalBlock transparency; // 8-bit plane sized to the image rectangle
+    CGlobalBlock mask;         // 8-bit plane sized to the mask rectangle
+};
+
+// Reads the bitmap chunk and every channel sub-block of `layer`, making
+// each bitmap on the first channel that fills it:
+//   - type 0: the image bitmap, the image's depth (the grey ramp for
+//     greyscale images), white for 24 bits, else zero;
+//   - type 1: the transparency plane, zero;
+//   - types 2 and 7: the mask plane, zero.
+// Channels are decoded with the image's compression into the saved
+// rectangle (types 0 and 1) or the saved mask rectangle (2 and 7). A
+// channel of another type is moved over by its stated compressed length.
+// A bitmap whose rectangle is empty is not made; a channel that would fill
+// it is decoded into a one-pixel scratch bitmap and dropped, so that its
+// data is read all the same. Failures are raised; what was made stays in
+// `bitmaps`, whose owner releases it.
+void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
+                       const SLayerPlacement& placement, SLayerBitmaps& bitmaps);

@@ -1,0 +1,85 @@
+#include "reader/layer_chunk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/kelvor_error.h"
+
+namespace {
+
+constexpr uint32_t kLayerChunkMinimum = 119;
+// Bytes of fields from the layer type to the last blend-range entry.
+constexpr uint32_t kFieldsAfterName = 115;
+constexpr uint32_t kNameStart = 6;
+constexpr uint32_t kLongestName = 255;
+constexpr uint32_t kBlendRangeEntries = 5;
+constexpr uint32_t kBlendRangeEntryBytes = 8;
+
+RECT RectAt(const CChunkView& view, uint32_t offset) {
+    return RECT{view.I32(offset), view.I32(offset + 4), view.I32(offset + 8),
+                view.I32(offset + 12)};
+}
+
+uint8_t Flag(uint8_t stored) {
+    return stored != 0 ? 1 : 0;
+}
+
+void CopyName(const CChunkView& view, uint32_t length, SLayerInfo& layer) {
+    const uint32_t kept = std::min(length, kLongestName);
+    for (uint32_t i = 0; i < kept; ++i) {
+        layer.name[i] = static_cast<char>(view.U8(kNameStart + i));
+    }
+    layer.name[kept] = 0;
+}
+
+// Five entries as stored, or every range full (0, 0, 255, 255) when the
+// layer states none.
+void CopyBlendRanges(const CChunkView& view, uint32_t offset, uint16_t count, SLayerInfo& layer) {
+    SBlendRangePair pairs[kBlendRangeEntries];
+    for (uint32_t k = 0; k < kBlendRangeEntries; ++k) {
+        uint8_t bytes[kBlendRangeEntryBytes] = {0, 0, 255, 255, 0, 0, 255, 255};
+        if (count != 0) {
+            for (uint32_t i = 0; i < kBlendRangeEntryBytes; ++i) {
+                bytes[i] = view.U8(offset + k * kBlendRangeEntryBytes + i);
+            }
+        }
+        std::memcpy(&pairs[k], bytes, sizeof bytes);
+    }
+    std::memcpy(layer.blendRanges, pairs, sizeof pairs);
+}
+
+} // namespace
+
+SLayerPlacement ParseLayerChunk(const SChunk& chunk, SLayerInfo& layer) {
+    const CChunkView view(chunk);
+    const uint32_t nameLength = view.U16(4);
+    const uint32_t a = kNameStart + nameLength; // the first field after the name
+    if (chunk.length < kLayerChunkMinimum || chunk.length - kFieldsAfterName < a) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    CopyName(view, nameLength, layer);
+    layer.type = view.U8(a);
+
+    const RECT image = RectAt(view, a + 1);
+    RECT saved = RectAt(view, a + 17);
+    RECT savedAbsolute = saved;
+    OffsetRect(&savedAbsolute, image.left, image.top);
+    layer.imageRect = ToSRect(image);
+    layer.savedRect = ToSRect(savedAbsolute);
+
+    layer.opacity = view.U8(a + 33);
+    layer.blendMode = view.U8(a + 34);
+    const RECT mask = RectAt(view, a + 38);
+    layer.flags = view.U8(a + 35) | (IsRectEmpty(&mask) ? 0 : kLayerHasMaskRect);
+    layer.transparencyProtected = Flag(view.U8(a + 36));
+    layer.linkGroup = view.U8(a + 37);
+    layer.maskRect = ToSRect(mask);
+    const RECT savedMask = RectAt(view, a + 54);
+    layer.maskLinked = Flag(view.U8(a + 70));
+    layer.maskDisabled = Flag(view.U8(a + 71));
+    layer.maskOutsideVisible = Flag(view.U8(a + 72));
+    const uint16_t rangeCount = view.U16(a + 73);
+    layer.blendRangeCount = rangeCount;
+    CopyBlendRanges(view, a + 75, rangeCount, layer);
+    return SLayerPlacement{saved, savedMask};
+}

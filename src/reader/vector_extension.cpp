@@ -1,0 +1,3 @@
+#include "reader/vector_extension.h"
+
+void ReadVectorExtension(SBlockLoop&, SLayerInfo&) {}
