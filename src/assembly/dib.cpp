@@ -172,6 +172,34 @@ KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_
     return ERR_NONE;
 }
 
+KelvorErrorCode CreatePlane(HGLOBAL* out, uint64_t width, uint64_t height, uint8_t fill) {
+    if (!out || width == 0 || height == 0) {
+        return ERR_BAD_PARAMETER;
+    }
+    const uint64_t bytes = DibBlockBytes(width, height, 8);
+    if (width > INT32_MAX || height > INT32_MAX || !DibBytesFit(bytes)) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(bytes));
+    if (!block) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    {
+        CLockedBlock plane(block);
+        if (!plane.Data()) {
+            GlobalFree(block);
+            return ERR_OUT_OF_MEMORY;
+        }
+        const uint64_t stride = DibStride(width, 8);
+        uint8_t* table = plane.Data() + kDibHeaderBytes;
+        WriteHeader(plane.Data(), uint32_t(width), uint32_t(height), 8, stride);
+        WriteGreyRamp(table);
+        std::memset(table + 256 * kDibColourBytes, fill, size_t(stride * height));
+    }
+    *out = block;
+    return ERR_NONE;
+}
+
 uint32_t NearestColourEntry(const uint8_t* colours, uint32_t count, uint8_t red, uint8_t green,
                             uint8_t blue) {
     uint32_t best = 0;

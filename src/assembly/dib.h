@@ -67,6 +67,13 @@ KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_
                           uint8_t greyscale, uint8_t red, uint8_t green, uint8_t blue,
                           const uint8_t* palette);
 
+// Makes an 8-bit plane with the grey ramp of `width` x `height` pixels,
+// every pixel (and the row padding) `fill`. Unlike CreateDIB it takes the
+// full sizes, as a layer's rectangle gives them. ERR_BAD_PARAMETER for a
+// zero size; ERR_OUT_OF_MEMORY for a size no DIB can have or a block that
+// cannot be had. Stores the handle in `*out` only on success.
+KelvorErrorCode CreatePlane(HGLOBAL* out, uint64_t width, uint64_t height, uint8_t fill);
+
 // Index of the colour-table entry nearest to (red, green, blue) by squared
 // distance, the lower index on a tie; 0 for an empty table; -1 for a 24-bit
 // DIB or a block that is not a DIB.

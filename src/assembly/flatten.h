@@ -47,7 +47,12 @@ struct SFlattenState {
 
 // Paints the raster layer `layer` (type 0, 1 or 2) onto `state`'s canvas,
 // creating the canvas and coverage plane on the first layer. Layers that
-// are hidden, have no image or an empty image rectangle paint nothing. The
+// are hidden, have no image or an empty image rectangle paint nothing.
+// The plane that governs the layer is its transparency plane alone when it
+// has no mask plane, its mask is disabled, or it created the canvas without
+// a transparency plane; a layer whose mask rectangle is empty and hidden
+// outside paints nothing; otherwise transparency and mask are combined
+// (CombineMask), a missing transparency plane counting as fully opaque. The
 // layer's bitmaps (image, transparency, mask and additional block) are
 // released and their fields cleared on every path, success or failure.
 // Answers 0, ERR_OUT_OF_MEMORY when a canvas, plane or mask cannot be had,
