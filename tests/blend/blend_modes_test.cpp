@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "blend_fixture.h"
-#include "reference_kernels.h"
+#include "support/reference_kernels.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "assembly/blend_ranges.h"
 #include "blend/blend_kernels.h"
 #include "blend_fixture.h"
-#include "reference_kernels.h"
+#include "support/reference_kernels.h"
 
 namespace {
 

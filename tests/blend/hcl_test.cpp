@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "blend/hcl.h"
-#include "reference_kernels.h"
+#include "support/reference_kernels.h"
 
 namespace {
 

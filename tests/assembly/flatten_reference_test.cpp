@@ -1,0 +1,209 @@
+// Random small layered files of every depth and compression, decoded
+// through the reader and the read conduit, against the reference
+// flattener: several layers with random modes, opacities, masks, ranges
+// and rectangles reaching outside the canvas.
+#include <algorithm>
+#include <random>
+
+#include "flatten_fixture.h"
+
+namespace {
+
+using flatten_test::SPicture;
+using qvxtest::SLayerModel;
+using qvxtest::SRectFields;
+
+class CRandomPicture {
+public:
+    explicit CRandomPicture(uint32_t seed) : m_random(seed) {}
+
+    SPicture Make(uint16_t depth, uint8_t greyscale, uint16_t code) {
+        SPicture picture;
+        picture.depth = depth;
+        picture.greyscale = greyscale;
+        picture.code = code;
+        picture.width = Between(3, 9);
+        picture.height = Between(3, 8);
+        if (depth < 24 && !greyscale) {
+            for (uint32_t i = 0; i < (1u << depth); ++i) {
+                picture.palette.push_back(uint32_t(m_random()) & 0xFFFFFF);
+            }
+        }
+        const int count = Between(1, 4);
+        for (int i = 0; i < count; ++i) {
+            picture.layers.push_back(Layer(picture));
+        }
+        return picture;
+    }
+
+private:
+    int Between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(m_random);
+    }
+    bool Chance(int percent) { return Between(1, 100) <= percent; }
+
+    // Mostly random bytes, with fully transparent and fully opaque ones.
+    uint8_t PlaneValue() {
+        const int pick = Between(0, 9);
+        return pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(Between(0, 255));
+    }
+
+    RECT Rect(const SPicture& picture) {
+        const int left = Between(-3, picture.width - 1);
+        const int top = Between(-3, picture.height - 1);
+        const int width = Chance(5) ? 0 : Between(1, picture.width + 3);
+        return RECT{left, top, left + width, top + Between(1, picture.height + 2)};
+    }
+
+    // A saved rectangle around the bitmap's own (0, 0, width, height): the
+    // whole width for 1- and 4-bit images.
+    SRectFields Saved(int width, int height, bool wholeWidth) {
+        SRectFields r{Between(-1, 1), Between(-1, 1), width + Between(-1, 1),
+                      height + Between(-1, 1)};
+        if (wholeWidth) {
+            r.left = 0;
+            r.right = width;
+        }
+        // Rows of a negative width are refused; an empty run of rows reads
+        // nothing.
+        r.right = std::max(r.right, r.left);
+        r.bottom = std::max(r.bottom, r.top);
+        return r;
+    }
+
+    // A bitmap of the rectangle's size: `value()` inside the saved
+    // rectangle, `fill` outside.
+    template <class Value>
+    reference::SPixels Bitmap(const RECT& rect, int bytes, const SRectFields& saved, uint8_t fill,
+                              Value value) {
+        reference::SPixels pixels{rect.right - rect.left, rect.bottom - rect.top, {}};
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                const bool inside =
+                    x >= saved.left && x < saved.right && y >= saved.top && y < saved.bottom;
+                for (int c = 0; c < bytes; ++c) {
+                    pixels.bytes.push_back(inside ? value() : fill);
+                }
+            }
+        }
+        return pixels;
+    }
+
+    void Ranges(SLayerModel& model) {
+        for (auto& pair : model.layer.ranges) {
+            pair = SBlendRangePair{{0, 0, 255, 255}, {0, 0, 255, 255}};
+        }
+        if (!Chance(30)) {
+            return;
+        }
+        model.blendRangeCount = 5;
+        for (auto& pair : model.layer.ranges) {
+            for (uint8_t* bounds : {pair.source, pair.destination}) {
+                if (Chance(50)) {
+                    int b[4] = {Between(0, 255), Between(0, 255), Between(0, 255), Between(0, 255)};
+                    std::sort(b, b + 4);
+                    for (int i = 0; i < 4; ++i) {
+                        bounds[i] = uint8_t(b[i]);
+                    }
+                }
+            }
+        }
+    }
+
+    void Mask(SLayerModel& model, const SPicture& picture) {
+        const RECT& image = model.layer.rect;
+        RECT mask{image.left + Between(-2, 2), image.top + Between(-2, 2),
+                  image.right + Between(-2, 2), image.bottom + Between(-2, 2)};
+        if (Chance(10)) {
+            mask.right = mask.left;
+        }
+        model.layer.maskRect = mask;
+        model.layer.outsideVisible = uint8_t(Chance(50));
+        model.layer.maskDisabled = uint8_t(Chance(10));
+        if (mask.right <= mask.left || mask.bottom <= mask.top) {
+            return; // no plane can be made of an empty rectangle
+        }
+        model.savedMask = Saved(mask.right - mask.left, mask.bottom - mask.top, false);
+        model.layer.mask = Bitmap(mask, 1, model.savedMask, 0, [this] { return PlaneValue(); });
+        (void)picture;
+    }
+
+    SLayerModel Layer(const SPicture& picture) {
+        SLayerModel model;
+        const int pick = Between(1, 100);
+        model.layer.type = pick <= 8 ? 4 : pick <= 14 ? 3 : uint32_t(Between(0, 2));
+        if (model.layer.type == 4) {
+            model.extension = qvxtest::AdjustmentExtension(8, {qvxtest::CountingChunk(8)});
+        } else if (model.layer.type == 3) {
+            model.extension = qvxtest::Block(13, qvxtest::ByteWriter().Fill(Between(0, 20), 0x77));
+        }
+        model.layer.rect = Rect(picture);
+        model.layer.flags = uint8_t(Chance(90) ? 1 : 0);
+        model.layer.opacity = uint8_t(Chance(50) ? 255 : Between(0, 255));
+        model.layer.mode = uint8_t(Chance(5) ? Between(17, 20) : Between(0, 16));
+        Ranges(model);
+        const RECT& rect = model.layer.rect;
+        const int width = rect.right - rect.left;
+        const int height = rect.bottom - rect.top;
+        if (width <= 0) {
+            return model; // channels of an empty rectangle make no bitmap
+        }
+        const uint16_t depth = picture.depth;
+        model.saved = Saved(width, height, depth < 8);
+        const uint32_t indices = depth >= 8 ? 256 : 1u << depth;
+        if (Chance(92)) {
+            const int bytes = depth == 24 ? 3 : 1;
+            model.layer.image = Bitmap(rect, bytes, model.saved, depth == 24 ? 255 : 0, [&] {
+                return uint8_t(uint32_t(Between(0, 255)) % indices);
+            });
+        }
+        if (Chance(60)) {
+            model.layer.transparency =
+                Bitmap(rect, 1, model.saved, 0, [this] { return PlaneValue(); });
+        }
+        if (Chance(50)) {
+            Mask(model, picture);
+        }
+        return model;
+    }
+
+    std::mt19937 m_random;
+};
+
+struct SDepth {
+    const char* name;
+    uint16_t depth;
+    uint8_t greyscale;
+};
+
+TEST(FlattenReference, RandomLayeredFilesDecodeLikeTheReference) {
+    const SDepth depths[] = {
+        {"1 bit", 1, 0},         {"4 bits", 4, 0},   {"8-bit grey", 8, 1},
+        {"8-bit palette", 8, 0}, {"24 bits", 24, 0},
+    };
+    for (const SDepth& d : depths) {
+        for (uint16_t code = 0; code <= 2; ++code) {
+            for (uint32_t seed = 1; seed <= 12; ++seed) {
+                SCOPED_TRACE(::testing::Message()
+                             << d.name << ", compression " << code << ", seed " << seed);
+                const SPicture picture =
+                    CRandomPicture(seed * 31 + code).Make(d.depth, d.greyscale, code);
+                qvxtest::CLeakCheck leaks;
+                qvxtest::CConduitRun run(flatten_test::FileOf(picture));
+                ASSERT_EQ(run.Run(), ERR_NONE);
+                bool raster = false;
+                for (const SLayerModel& model : picture.layers) {
+                    raster = raster || model.layer.type <= 2;
+                }
+                if (!raster) {
+                    EXPECT_EQ(run.image, 0u) << "no raster layer, no picture";
+                    continue;
+                }
+                ASSERT_NE(run.image, 0u);
+                flatten_test::ExpectPicture(run.image, picture, flatten_test::ReferenceOf(picture));
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "support/conduit_run.h"
+
+#include <cstring>
+
+#include "blend/blend_tables.h"
+
+namespace qvxtest {
+
+CConduitRun::CConduitRun(std::vector<uint8_t> bytes, Mode mode)
+    : file(std::move(bytes)), m_mode(mode) {}
+
+CConduitRun::~CConduitRun() {
+    for (HGLOBAL handle : {image, frameImage, frameTransparency, frameAlpha}) {
+        if (handle) {
+            GlobalFree(handle);
+        }
+    }
+}
+
+KelvorErrorCode CConduitRun::Run() {
+    CGWReadConduit conduit;
+    if (m_mode == Mode::Image) {
+        conduit.AttachForImage(&description);
+    } else {
+        conduit.AttachForFrame(&description);
+    }
+    conduit.SetFormatOptions(31);
+    const KelvorErrorCode tables = BuildBlendTables();
+    if (tables != ERR_NONE) {
+        return tables;
+    }
+    SReaderState state;
+    std::memset(&state, 0, sizeof state);
+    state.size = sizeof state;
+    state.file = &file;
+    state.table = conduit.Conduit();
+    const KelvorErrorCode result = ReadQvxFile(&state, nullptr);
+    if (result == ERR_NONE) {
+        conduit.Finish();
+    } else {
+        conduit.ReleaseAll();
+    }
+    if (m_mode == Mode::Image) {
+        conduit.TakeImage(&image);
+    } else {
+        conduit.TakeFrame(&frameImage, &frameTransparency, &frameAlpha);
+    }
+    FreeBlendTables();
+    return result;
+}
+
+} // namespace qvxtest

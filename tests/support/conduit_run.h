@@ -1,0 +1,43 @@
+// One decode of a file held in memory as the image and frame exports run
+// it: a read conduit attached to a file description, the shared tables
+// built, the reader, then Finish (or ReleaseAll after a failure) and the
+// result taken out. What is taken is released with the object.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "assembly/file_description.h"
+#include "assembly/read_conduit.h"
+#include "reader/reader.h"
+#include "support/byte_writer.h"
+#include "support/memory_file.h"
+
+namespace qvxtest {
+
+class CConduitRun {
+public:
+    enum class Mode { Image, Frame };
+
+    explicit CConduitRun(std::vector<uint8_t> bytes, Mode mode = Mode::Image);
+    explicit CConduitRun(const ByteWriter& bytes, Mode mode = Mode::Image)
+        : CConduitRun(bytes.Data(), mode) {}
+    ~CConduitRun();
+    CConduitRun(const CConduitRun&) = delete;
+    CConduitRun& operator=(const CConduitRun&) = delete;
+
+    // The reader's answer, or the tables' failure.
+    KelvorErrorCode Run();
+
+    CMemoryFile file;
+    SFileDescription description{};
+    HGLOBAL image = 0; // image mode: the final image
+    HGLOBAL frameImage = 0;
+    HGLOBAL frameTransparency = 0;
+    HGLOBAL frameAlpha = 0;
+
+private:
+    Mode m_mode;
+};
+
+} // namespace qvxtest
