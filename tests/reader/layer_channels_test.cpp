@@ -1,0 +1,211 @@
+// A layer's channels: which bitmap each fills, its size, depth and fill,
+// where the rows land, and the damaged channel lists that are refused.
+#include "layer_fixture.h"
+#include "support/leak_check.h"
+
+namespace qvxtest {
+namespace {
+
+template <class T> T Val(T value) {
+    return value;
+}
+
+using Plane = std::vector<std::vector<uint8_t>>;
+
+SAttributesFields Attributes(uint16_t depth, uint16_t code, uint8_t greyscale = 0,
+                             uint16_t layers = 1) {
+    return LayeredAttributes(4, 3, depth, layers, code, greyscale);
+}
+
+// A 24-bit layer whose colour channels and transparency cover only part of
+// the image rectangle: the rest of the image is white, the rest of the
+// plane 0.
+TEST(LayerChannels, PartlyCoveredLayerKeepsItsFillElsewhere) {
+    for (uint16_t code = 0; code <= 2; ++code) {
+        SCOPED_TRACE(code);
+        CLeakCheck leaks;
+        SLayerFields fields;
+        fields.imageRect = {10, 20, 14, 23};
+        fields.savedRect = {1, 1, 3, 2};
+        fields.channels = ColourChannels({{11, 12}}, {{21, 22}}, {{31, 32}});
+        fields.channels.push_back({1, 0, {{100, 200}}});
+        CLayerRun run(LayeredFile({fields}, Attributes(24, code)));
+        ASSERT_EQ(run.Read(), ERR_NONE);
+        const SLayerInfo layer = run.Layers().at(0);
+        CDibView image(layer.image);
+        ASSERT_TRUE(image.Valid());
+        EXPECT_EQ(image.Width(), 4);
+        EXPECT_EQ(image.Height(), 3);
+        EXPECT_EQ(image.BitCount(), 24);
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 4; ++x) {
+                const bool covered = y == 1 && (x == 1 || x == 2);
+                const std::array<uint8_t, 3> want =
+                    covered
+                        ? std::array<uint8_t, 3>{uint8_t(30 + x), uint8_t(20 + x), uint8_t(10 + x)}
+                        : std::array<uint8_t, 3>{255, 255, 255};
+                EXPECT_EQ(image.Bgr(x, y), want) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(PlaneRows(layer.transparency),
+                  (Plane{{0, 0, 0, 0}, {0, 100, 200, 0}, {0, 0, 0, 0}}));
+        EXPECT_EQ(Val(layer.mask), 0u);
+    }
+}
+
+TEST(LayerChannels, SecondTransparencyChannelGoesIntoTheSamePlane) {
+    CLeakCheck leaks;
+    SLayerFields fields;
+    fields.savedRect = {0, 0, 4, 1};
+    fields.channels = {{1, 0, Rows(4, 1, 10)}, {1, 0, Rows(4, 1, 30)}};
+    // The second channel lands on the same rectangle and overwrites it.
+    CLayerRun run(LayeredFile({fields}, Attributes(24, 1)));
+    ASSERT_EQ(run.Read(), ERR_NONE);
+    EXPECT_EQ(PlaneRows(run.Layers().at(0).transparency),
+              (Plane{{30, 30, 30, 30}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(run.conduit.Kept().size(), 1u) << "one plane";
+}
+
+TEST(LayerChannels, MaskChannelsFillThePlaneOfTheMaskRectangle) {
+    for (uint16_t type : {2, 7}) {
+        SCOPED_TRACE(type);
+        CLeakCheck leaks;
+        SLayerFields fields;
+        fields.maskRect = {-1, -1, 2, 1};
+        fields.savedMaskRect = {1, 0, 3, 2};
+        fields.channels = {{type, 0, {{1, 2}, {3, 4}}}};
+        CLayerRun run(LayeredFile({fields}, Attributes(8, 2)));
+        ASSERT_EQ(run.Read(), ERR_NONE);
+        const SLayerInfo layer = run.Layers().at(0);
+        EXPECT_EQ(Val(layer.image), 0u);
+        EXPECT_EQ(Val(layer.transparency), 0u);
+        CDibView mask(layer.mask);
+        ASSERT_TRUE(mask.Valid());
+        EXPECT_TRUE(mask.IsGreyRamp());
+        EXPECT_EQ(PlaneRows(layer.mask), (Plane{{0, 1, 2}, {0, 3, 4}}));
+    }
+}
+
+TEST(LayerChannels, ImageBitmapHasTheImageDepth) {
+    struct SCase {
+        uint16_t depth;
+        uint8_t greyscale;
+        ChannelRows rows;              // as stored, one per image row
+        std::vector<uint32_t> indices; // the first row's first pixels
+    } cases[] = {
+        {1, 0, Rows(4, 3, 0xA0), {1, 0, 1, 0}},
+        {4, 0, Rows(4, 3, 0x3C), {3, 12, 3, 12}},
+        {8, 1, Rows(4, 3, 77), {77, 77, 77, 77}},
+        {8, 0, Rows(4, 3, 200), {200, 200, 200, 200}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.depth << " bits, grey " << int(c.greyscale));
+        CLeakCheck leaks;
+        SLayerFields fields;
+        fields.channels = {{0, 0, c.rows}};
+        CLayerRun run(LayeredFile({fields}, Attributes(c.depth, 1, c.greyscale)));
+        ASSERT_EQ(run.Read(), ERR_NONE);
+        CDibView image(run.Layers().at(0).image);
+        ASSERT_TRUE(image.Valid());
+        EXPECT_EQ(image.BitCount(), c.depth);
+        EXPECT_EQ(image.IsGreyRamp(), c.greyscale == 1);
+        for (int32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(image.Index(x, 2), c.indices[size_t(x)]) << x;
+        }
+    }
+}
+
+// A channel of a type no bitmap has is moved over by its stated compressed
+// length; the channel after it is read as usual.
+TEST(LayerChannels, UnknownChannelTypeIsMovedOver) {
+    CLeakCheck leaks;
+    for (uint16_t code = 0; code <= 2; ++code) {
+        SCOPED_TRACE(code);
+        SLayerFields fields;
+        fields.channels = {{3, 0, Rows(4, 3, 9)}, {1, 0, Rows(4, 3, 50)}};
+        CLayerRun run(LayeredFile({fields, fields}, Attributes(24, code, 0, 2)));
+        ASSERT_EQ(run.Read(), ERR_NONE);
+        ASSERT_EQ(run.conduit.Count("PutLayer"), 2u);
+        EXPECT_EQ(PlaneRows(run.Layers().at(1).transparency), Rows(4, 3, 50));
+    }
+}
+
+// No bitmap can be made of an empty image rectangle; the channel's data is
+// still read, so the next layer is found.
+TEST(LayerChannels, EmptyImageRectangleMakesNoBitmapButReadsItsData) {
+    CLeakCheck leaks;
+    for (uint16_t code = 0; code <= 2; ++code) {
+        SCOPED_TRACE(code);
+        SLayerFields empty;
+        empty.imageRect = {3, 3, 3, 6};
+        empty.savedRect = {0, 0, 4, 3};
+        empty.channels = {{1, 0, Rows(4, 3, 60)}};
+        SLayerFields next;
+        next.name = "next";
+        next.channels = {{1, 0, Rows(4, 3, 70)}};
+        CLayerRun run(LayeredFile({empty, next}, Attributes(24, code, 0, 2)));
+        ASSERT_EQ(run.Read(), ERR_NONE);
+        const std::vector<SLayerInfo> layers = run.Layers();
+        ASSERT_EQ(layers.size(), 2u);
+        EXPECT_EQ(Val(layers[0].transparency), 0u);
+        EXPECT_STREQ(layers[1].name, "next");
+        EXPECT_EQ(PlaneRows(layers[1].transparency), Rows(4, 3, 70));
+    }
+}
+
+TEST(LayerChannels, DamagedChannelsAreRefused) {
+    const ByteWriter good = ChannelBlock(0, {1, 0, Rows(4, 3, 1)});
+    const ByteWriter data = ByteWriter().Bytes(RawChannel(Rows(4, 3, 1)));
+    struct SCase {
+        const char* name;
+        SRectFields imageRect;
+        ByteWriter channels; // after the layer chunk
+        KelvorErrorCode expected;
+    } cases[] = {
+        {"bitmap chunk shorter than 8", {0, 0, 4, 3}, Chunk(ByteWriter().U16(1)), ERR_BAD_FILE},
+        {"not a channel block",
+         {0, 0, 4, 3},
+         BitmapChunk(1).Append(Block(6, Chunk(ByteWriter().Zeros(12)).Append(data))),
+         ERR_BAD_FILE},
+        {"channel block of length 0",
+         {0, 0, 4, 3},
+         BitmapChunk(1).Append(BlockWithLength(5, 0, Chunk(ByteWriter().Zeros(12)))),
+         ERR_BAD_FILE},
+        {"no channel chunk",
+         {0, 0, 4, 3},
+         BitmapChunk(1).Append(Block(5, ByteWriter().U32(0))),
+         ERR_BAD_FILE},
+        {"channel chunk without its kind",
+         {0, 0, 4, 3},
+         BitmapChunk(1).Append(Block(5, Chunk(ByteWriter().Zeros(9)).Append(data))),
+         ERR_BAD_FILE},
+        {"data cut short",
+         {0, 0, 4, 3},
+         BitmapChunk(1).Append(ByteWriter(good.Prefix(good.Size() - 1))),
+         ERR_READ},
+        {"more channels than stored", {0, 0, 4, 3}, BitmapChunk(2).Append(good), ERR_READ},
+        {"an image no bitmap can have",
+         {0, 0, INT32_MAX, 3},
+         BitmapChunk(1).Append(good),
+         ERR_OUT_OF_MEMORY},
+        {"a rectangle past 32 bits",
+         {INT32_MIN, 0, INT32_MAX, 3},
+         BitmapChunk(1).Append(good),
+         ERR_OUT_OF_MEMORY},
+    };
+    for (SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLeakCheck leaks;
+        SLayerFields fields;
+        fields.imageRect = c.imageRect;
+        ByteWriter file = Header(4, 0)
+                              .Append(AttributesBlock(Attributes(24, 0)))
+                              .Append(Block(3, Block(4, LayerChunk(fields).Append(c.channels))));
+        CLayerRun run(file);
+        EXPECT_EQ(run.Read(), c.expected);
+        EXPECT_EQ(run.conduit.Count("PutLayer"), 0u);
+    }
+}
+
+} // namespace
+} // namespace qvxtest
