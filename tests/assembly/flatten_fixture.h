@@ -16,40 +16,14 @@ namespace flatten_test {
 
 using qvxtest::SLayerModel;
 
-struct SPicture {
-    int32_t width = 5;
-    int32_t height = 4;
-    uint16_t depth = 24;
-    uint8_t greyscale = 0;
-    uint16_t code = 0;
-    std::vector<uint32_t> palette; // 0x00RRGGBB entries, written before the bank
-    std::vector<SLayerModel> layers;
-};
+using SPicture = qvxtest::SLayeredPicture;
 
 inline qvxtest::ByteWriter FileOf(const SPicture& picture) {
-    std::vector<qvxtest::SLayerFields> fields;
-    for (const SLayerModel& model : picture.layers) {
-        fields.push_back(qvxtest::FieldsOf(model, picture.depth));
-    }
-    std::vector<qvxtest::ByteWriter> before;
-    if (!picture.palette.empty()) {
-        before.push_back(qvxtest::PaletteBlock(picture.palette));
-    }
-    return qvxtest::LayeredFile(fields,
-                                qvxtest::LayeredAttributes(picture.width, picture.height,
-                                                           picture.depth,
-                                                           uint16_t(picture.layers.size()),
-                                                           picture.code, picture.greyscale),
-                                before);
+    return qvxtest::LayeredFileOf(picture);
 }
 
 inline reference::SPixels ReferenceOf(const SPicture& picture) {
-    std::vector<reference::SLayer> layers;
-    for (const SLayerModel& model : picture.layers) {
-        layers.push_back(model.layer);
-    }
-    return reference::Flatten(picture.width, picture.height, picture.depth, picture.greyscale != 0,
-                              layers);
+    return qvxtest::ReferencePictureOf(picture);
 }
 
 // Every pixel of the decoded image against the expected ones, and the

@@ -96,4 +96,29 @@ SLayerFields FieldsOf(const SLayerModel& model, uint16_t depth) {
     return fields;
 }
 
+ByteWriter LayeredFileOf(const SLayeredPicture& picture) {
+    std::vector<SLayerFields> fields;
+    for (const SLayerModel& model : picture.layers) {
+        fields.push_back(FieldsOf(model, picture.depth));
+    }
+    std::vector<ByteWriter> before;
+    if (!picture.palette.empty()) {
+        before.push_back(PaletteBlock(picture.palette));
+    }
+    return LayeredFile(fields,
+                       LayeredAttributes(picture.width, picture.height, picture.depth,
+                                         uint16_t(picture.layers.size()), picture.code,
+                                         picture.greyscale),
+                       before);
+}
+
+reference::SPixels ReferencePictureOf(const SLayeredPicture& picture) {
+    std::vector<reference::SLayer> layers;
+    for (const SLayerModel& model : picture.layers) {
+        layers.push_back(model.layer);
+    }
+    return reference::Flatten(picture.width, picture.height, picture.depth, picture.greyscale != 0,
+                              layers);
+}
+
 } // namespace qvxtest

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "support/layer_blocks.h"
 #include "support/reference_flatten.h"
@@ -31,5 +32,21 @@ SLayerFields FieldsOf(const SLayerModel& model, uint16_t depth);
 // The pixels of a bitmap of `width` x `height` at `depth` bits packed as
 // a channel of 1- or 4-bit rows stores them (whole 32-bit words a row).
 ChannelRows PackRows(const reference::SPixels& pixels, uint16_t depth);
+
+// A whole layered picture: the image's size, depth and compression, its
+// palette and its layers, bottom first.
+struct SLayeredPicture {
+    int32_t width = 5;
+    int32_t height = 4;
+    uint16_t depth = 24;
+    uint8_t greyscale = 0;
+    uint16_t code = 0;
+    std::vector<uint32_t> palette; // 0x00RRGGBB entries, written before the bank
+    std::vector<SLayerModel> layers;
+};
+
+// The file of the picture, and what the reference flattener makes of it.
+ByteWriter LayeredFileOf(const SLayeredPicture& picture);
+reference::SPixels ReferencePictureOf(const SLayeredPicture& picture);
 
 } // namespace qvxtest
