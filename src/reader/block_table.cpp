@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "reader/block_loop.h"
+#include "reader/composite_bank.h"
 #include "reader/creator.h"
 #include "reader/layer_bank.h"
 #include "reader/palette.h"
@@ -13,6 +14,7 @@ const SBlockReaderEntry kBlockReaders[] = {
     {kBlockCreator, ReadCreator},
     {kBlockPalette, ReadPalette},
     {kBlockLayerBank, ReadLayerBank},
+    {kBlockCompositeBank, ReadCompositeBank},
 };
 
 } // namespace

@@ -1,0 +1,264 @@
+#include "reader/composite_image.h"
+
+#include <cstring>
+
+#include "assembly/dib_layout.h"
+#include "gwqvx/gwqvx.h"
+#include "platform/kelvor_error.h"
+#include "reader/chunk.h"
+#include "reader/conduit_calls.h"
+#include "reader/palette.h"
+#include "reader/sub_blocks.h"
+
+namespace {
+
+constexpr uint32_t kAttributesMinimum = 24;
+constexpr uint32_t kChannelsMinimum = 8;
+constexpr uint32_t kPaletteMinimum = 8;
+constexpr uint32_t kCompositeChannelMinimum = 16;
+constexpr uint32_t kEncodedMinimum = 14;
+constexpr uint16_t kTrueColourDepth = 24;
+// DecodeStream's fixed fourth and fifth arguments.
+constexpr int32_t kDecodeFourth = 4;
+constexpr int32_t kDecodeFifth = 0;
+
+void NoteComposite(SReadContext& context, const SCompositeAttributes& attributes) {
+    context.compositeBitDepth = attributes.bitDepth;
+    context.compositeCompression = attributes.compression;
+}
+
+// ---- Channels ----
+
+// The palette sub-block of a composite below 24 bits: read like a colour
+// palette block, the entries kept.
+CGlobalBlock ReadCompositePalette(const SReadContext& context, uint32_t* count) {
+    SBlockHeader header = ReadSubBlock(context, kBlockPalette, kPaletteMinimum, kPaletteMinimum);
+    *count = CChunkView(header.chunk).U32(4);
+    header.chunk.block.Free();
+    return ReadPaletteEntries(context, *count);
+}
+
+void ReadCompositeChannel(const SReadContext& context, const SCompositeAttributes& attributes,
+                          SCompositeBitmaps& bitmaps) {
+    SChannelSubBlock channel = ReadChannelSubBlock(context, kCompositeChannelMinimum);
+    CGlobalBlock* target = nullptr;
+    uint16_t depth = 8;
+    uint8_t grey = 1;
+    uint8_t fill = 0;
+    switch (channel.bitmapType) {
+    case 5:
+    case 8:
+        target = &bitmaps.image;
+        depth = attributes.bitDepth;
+        grey = context.greyscale;
+        fill = depth == kTrueColourDepth ? 255 : 0;
+        break;
+    case 6:
+    case 9:
+        target = &bitmaps.transparency;
+        break;
+    default:
+        return; // its data is not read
+    }
+    if (target->Empty()) {
+        *target = MakeChannelBitmap(attributes.width, attributes.height, depth, grey, fill);
+    }
+    const RECT whole{0, 0, attributes.width, attributes.height};
+    DecodeChannelInto(context, attributes.compression, channel.kind, *target, depth, whole);
+}
+
+// Copies `count` palette entries over the image's colour table when the
+// image has one of that many entries.
+void CopyPaletteInto(const CGlobalBlock& image, const CGlobalBlock& entries, uint32_t count) {
+    if (image.Empty()) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    CGlobalLock dib(image.Handle());
+    SDibHeader header;
+    std::memcpy(&header, dib.Bytes(), sizeof header);
+    if (header.biBitCount == kTrueColourDepth || header.biClrUsed == 0) {
+        return;
+    }
+    if (count != header.biClrUsed) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    CGlobalLock colours(entries.Handle());
+    std::memcpy(dib.Bytes() + kDibHeaderBytes, colours.Bytes(), size_t(count) * kDibColourBytes);
+}
+
+// ---- Encoded stream ----
+
+// Whether `handle` is a live block that holds a whole DIB of a depth the
+// library hands out.
+bool IsWholeDib(HGLOBAL handle) {
+    uint64_t size = GlobalSize(handle);
+    void* bytes = size != 0 ? GlobalLock(handle) : nullptr;
+    if (!bytes) {
+        return false;
+    }
+    SDibView view{};
+    bool whole = ViewDib(bytes, size, &view);
+    GlobalUnlock(handle);
+    return whole;
+}
+
+CGlobalBlock DecodeHostStream(VHostDecoder& decoder, const CGlobalBlock& data, uint32_t length) {
+    HGLOBAL image = 0;
+    uint8_t answer = 0;
+    bool threw = false;
+    {
+        CGlobalLock bytes(data.Handle());
+        try {
+            answer =
+                decoder.DecodeStream(bytes.Bytes(), length, &image, kDecodeFourth, kDecodeFifth);
+        } catch (...) {
+            // The host's failure, of whatever type, must not cross the
+            // reader.
+            threw = true;
+        }
+    }
+    // Whatever the decoder left in the handle is ours from here on.
+    CGlobalBlock decoded = CGlobalBlock::Adopt(image);
+    if (threw) {
+        RaiseError(ERR_READ);
+    }
+    if (answer == 0 || decoded.Empty() || !IsWholeDib(decoded.Handle())) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    return decoded;
+}
+
+// ---- Delivery ----
+
+SCompositeOutcome DeliverComposite(const SBlockLoop& loop, SCompositeBitmaps& bitmaps) {
+    SCompositeOutcome outcome;
+    if (bitmaps.image.Empty()) {
+        return outcome; // nothing to deliver; the plane goes with `bitmaps`
+    }
+    if (!HasEntry(loop.table, &SConduit::PutCompositeWithAlpha)) {
+        outcome.code = ERR_BAD_PARAMETER;
+        return outcome;
+    }
+    outcome.delivered = true;
+    HGLOBAL image = bitmaps.image.Release();
+    HGLOBAL transparency = bitmaps.transparency.Release();
+    outcome.code = Call(loop.table, &SConduit::PutCompositeWithAlpha, image, transparency);
+    return outcome;
+}
+
+SImageSize ImageSize(int32_t width, int32_t height, uint16_t bitDepth) {
+    SImageSize size;
+    std::memset(&size, 0, sizeof size);
+    size.size = sizeof size;
+    size.width = width;
+    size.height = height;
+    size.bitDepth = bitDepth;
+    return size;
+}
+
+SCompositeOutcome OfferThumbnail(const SCompositeAttributes& attributes, const SBlockLoop& loop,
+                                 SCompositeBitmaps& bitmaps) {
+    const SReadContext& context = *loop.context;
+    const SImageSize candidate =
+        ImageSize(attributes.width, attributes.height, attributes.bitDepth);
+    const SImageSize image = ImageSize(context.width, context.height, context.bitDepth);
+    const auto accept = loop.table->AcceptThumbnail;
+    SCompositeOutcome outcome;
+    // Only an answer of exactly 1 accepts.
+    if (!accept || accept(ContextOf(loop.table), &candidate, &image) != 1) {
+        outcome.code = ERR_DECLINED;
+        return outcome;
+    }
+    if (!HasEntry(loop.table, &SConduit::PutThumbnail)) {
+        outcome.code = ERR_BAD_PARAMETER;
+        return outcome;
+    }
+    SBitmapPair pair;
+    std::memset(&pair, 0, sizeof pair);
+    pair.size = sizeof pair;
+    pair.image = bitmaps.image.Release();
+    pair.transparency = bitmaps.transparency.Release();
+    const bool withImage = pair.image != 0;
+    outcome.code = Call(loop.table, &SConduit::PutThumbnail, &pair);
+    outcome.delivered = withImage && outcome.code != ERR_DECLINED;
+    return outcome;
+}
+
+} // namespace
+
+SCompositeAttributes ReadCompositeAttributes(const SReadContext& context) {
+    SBlockHeader header =
+        ReadSubBlock(context, kBlockCompositeAttributes, kAttributesMinimum, kAttributesMinimum);
+    CChunkView chunk(header.chunk);
+    SCompositeAttributes attributes;
+    attributes.width = chunk.I32(4);
+    attributes.height = chunk.I32(8);
+    attributes.bitDepth = chunk.U16(12);
+    attributes.compression = chunk.U16(14);
+    attributes.planes = chunk.U16(16);
+    attributes.colours = chunk.U32(18);
+    attributes.type = chunk.U16(22);
+    return attributes;
+}
+
+void ReadCompositeChannels(SReadContext& context, const SCompositeAttributes& attributes,
+                           SCompositeBitmaps& bitmaps) {
+    SBlockHeader header =
+        ReadSubBlock(context, kBlockComposite, kChannelsMinimum, kChannelsMinimum);
+    const uint16_t channels = CChunkView(header.chunk).U16(6);
+    NoteComposite(context, attributes);
+    header.chunk.block.Free();
+
+    const bool paletted = attributes.bitDepth < kTrueColourDepth;
+    uint32_t paletteCount = 0;
+    CGlobalBlock palette;
+    if (paletted) {
+        palette = ReadCompositePalette(context, &paletteCount);
+    }
+    for (uint32_t i = 0; i < channels; ++i) {
+        ReadCompositeChannel(context, attributes, bitmaps);
+    }
+    if (paletted) {
+        CopyPaletteInto(bitmaps.image, palette, paletteCount);
+    }
+}
+
+CGlobalBlock ReadEncodedComposite(SReadContext& context, const SCompositeAttributes& attributes,
+                                  VHostDecoder* decoder) {
+    SBlockHeader header =
+        ReadSubBlock(context, kBlockEncodedComposite, kEncodedMinimum, kEncodedMinimum);
+    const uint32_t length = CChunkView(header.chunk).U32(4);
+    NoteComposite(context, attributes);
+    header.chunk.block.Free();
+    if (length == 0) {
+        return CGlobalBlock();
+    }
+    RequireBytesLeft(context, context.file->Seek(0, 1), length);
+    CGlobalBlock data = CGlobalBlock::Allocate(length);
+    {
+        CGlobalLock bytes(data.Handle());
+        context.file->Read(bytes.Bytes(), length, 1);
+    }
+    if (!decoder) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    return DecodeHostStream(*decoder, data, length);
+}
+
+SCompositeOutcome ReadCompositeImage(const SCompositeAttributes& attributes, SBlockLoop& loop,
+                                     bool asThumbnail) {
+    SCompositeBitmaps bitmaps;
+    try {
+        if (attributes.compression == kEncodedCompositeCode) {
+            bitmaps.image = ReadEncodedComposite(*loop.context, attributes, loop.decoder);
+        } else {
+            ReadCompositeChannels(*loop.context, attributes, bitmaps);
+        }
+    } catch (const CKException& failure) {
+        SCompositeOutcome outcome;
+        outcome.code = failure.Code();
+        return outcome;
+    }
+    return asThumbnail ? OfferThumbnail(attributes, loop, bitmaps)
+                       : DeliverComposite(loop, bitmaps);
+}
