@@ -6,6 +6,7 @@
 #include "reader/composite_bank.h"
 #include "reader/creator.h"
 #include "reader/layer_bank.h"
+#include "reader/extra_blocks.h"
 #include "reader/palette.h"
 
 namespace {
@@ -14,6 +15,10 @@ const SBlockReaderEntry kBlockReaders[] = {
     {kBlockCreator, ReadCreator},
     {kBlockPalette, ReadPalette},
     {kBlockLayerBank, ReadLayerBank},
+    {kBlockSelection, ReadSelection},
+    {kBlockAlphaBank, ReadAlphaBank},
+    {kBlockExtendedData, ReadExtendedData},
+    {kBlock11, ReadBlock11},
     {kBlockCompositeBank, ReadCompositeBank},
 };
 

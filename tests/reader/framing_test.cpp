@@ -117,7 +117,7 @@ TEST(ReaderFraming, EndsWithSuccessWhenLessThanABlockHeaderFollows) {
 TEST(ReaderFraming, SkipsBlocksWithoutAReaderByTheirLength) {
     // Every query answers yes, so the ids that a receiver may want are
     // skipped only because nothing reads them yet.
-    for (uint16_t id : {0, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18, 99, 0xFFFF}) {
+    for (uint16_t id : {0, 4, 5, 8, 9, 17, 18, 99, 0xFFFF}) {
         SCOPED_TRACE(id);
         CReaderRun run(QvxFile(
             {FillerBlock(id, 7, 0x7E), FillerBlock(id, 0), CreatorBlock({CreatorNumber(1, 42)})}));

@@ -1,0 +1,101 @@
+// The alpha bank (block 7): a chunk with the number of alpha channels, then
+// one alpha-channel sub-block (id 8) each: a chunk with the name, the
+// channel rectangle and the placement rectangle, then the mask channels.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kelvor_error.h"
+#include "reader/chunk.h"
+#include "reader/conduit_calls.h"
+#include "reader/extra_blocks.h"
+#include "reader/mask_channels.h"
+#include "reader/sub_blocks.h"
+
+namespace {
+
+constexpr uint32_t kAlphaBankMinimum = 6;
+constexpr uint32_t kAlphaChannelMinimum = 32;
+constexpr uint32_t kNameAt = 6;
+// The two rectangles after the name.
+constexpr uint64_t kRectanglesBytes = 32;
+constexpr uint32_t kLongestName = 255;
+
+// The placement must start inside the plane and end within its size, the
+// size taken as the distance between the channel rectangle's sides.
+bool PlacementFits(const RECT& channel, const RECT& placement) {
+    const int64_t width = std::llabs(int64_t(channel.right) - channel.left);
+    const int64_t height = std::llabs(int64_t(channel.bottom) - channel.top);
+    return placement.left >= 0 && placement.top >= 0 && placement.right <= width &&
+           placement.bottom <= height;
+}
+
+void CopyName(const CChunkView& chunk, uint32_t length, char (&name)[256]) {
+    const uint32_t kept = std::min(length, kLongestName);
+    for (uint32_t i = 0; i < kept; ++i) {
+        name[i] = static_cast<char>(chunk.U8(kNameAt + i));
+    }
+    name[kept] = 0;
+}
+
+} // namespace
+
+void ReadAlphaChannel(SBlockLoop& loop) {
+    const SReadContext& context = *loop.context;
+    SAlphaChannelInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+
+    SBlockHeader header = ReadSubBlock(context, kBlockAlphaChannel, kAlphaChannelMinimum, 0);
+    RECT rectangle;
+    RECT placement;
+    {
+        CChunkView chunk(header.chunk);
+        const uint16_t nameLength = chunk.U16(4);
+        const uint32_t rectanglesAt = kNameAt + nameLength;
+        if (header.chunk.length < rectanglesAt + kRectanglesBytes) {
+            RaiseError(ERR_BAD_FILE);
+        }
+        CopyName(chunk, nameLength, info.name);
+        rectangle = ChunkRect(chunk, rectanglesAt);
+        placement = ChunkRect(chunk, rectanglesAt + 16);
+    }
+    header.chunk.block.Free();
+    if (!PlacementFits(rectangle, placement)) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    info.rect = ToSRect(rectangle);
+
+    CGlobalBlock plane = ReadMaskChannels(context, rectangle, placement);
+    if (!HasEntry(loop.table, &SConduit::PutAlphaChannel)) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    info.plane = plane.Release();
+    Deliver(loop.table, &SConduit::PutAlphaChannel, &info);
+}
+
+void ReadAlphaBank(SBlockHeader& header, SBlockLoop& loop) {
+    const SReadContext& context = *loop.context;
+    if (header.length < kAlphaBankMinimum) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    header.chunk = ReadChunk(context);
+    if (header.chunk.block.Empty()) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    const uint16_t count = CChunkView(header.chunk).U16(4);
+    header.chunk.block.Free();
+    if (count == 0) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    // The receiver's answer is not used.
+    Call(loop.table, &SConduit::BeginAlphaChannels, uint32_t(count));
+    const bool wanted = Ask(loop.table, &SConduit::WantAlphaChannels);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (wanted) {
+            ReadAlphaChannel(loop);
+        } else {
+            SkipBlock(context, ReadBlockHeader(*context.file));
+        }
+    }
+}

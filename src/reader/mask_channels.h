@@ -1,0 +1,19 @@
+// The channels of a selection or an alpha channel: a bitmap chunk that
+// counts them, then channel sub-blocks (id 5) whose planes of bitmap type
+// 3 or 4 make one 8-bit plane.
+#pragma once
+
+#include "platform/win32.h"
+#include "reader/global_block.h"
+#include "reader/read_context.h"
+
+// Reads the bitmap chunk and the channel sub-blocks after it. The plane is
+// made on the first channel of type 3 or 4, as wide and high as
+// `rectangle`, with the grey ramp and zero fill, and each such channel is
+// decoded into its `placement` with the image's compression. A rectangle
+// that is not at least one pixel each way makes no plane (its channels are
+// still read). Channels of other types are not decoded and their data is
+// not read. Answers the plane, or an empty block without one; failures are
+// raised.
+CGlobalBlock ReadMaskChannels(const SReadContext& context, const RECT& rectangle,
+                              const RECT& placement);

@@ -1,0 +1,51 @@
+// The selection block (id 6): a chunk with the selection rectangle (the
+// plane's size and its place on the canvas) and the placement rectangle
+// (the part of the plane the channel data covers), then the mask channels.
+#include <cstring>
+
+#include "platform/kelvor_error.h"
+#include "reader/chunk.h"
+#include "reader/conduit_calls.h"
+#include "reader/extra_blocks.h"
+#include "reader/mask_channels.h"
+#include "reader/sub_blocks.h"
+
+namespace {
+
+constexpr uint32_t kSelectionMinimum = 36;
+constexpr uint32_t kSelectionRectAt = 4;
+constexpr uint32_t kPlacementRectAt = 20;
+
+} // namespace
+
+void ReadSelection(SBlockHeader& header, SBlockLoop& loop) {
+    const SReadContext& context = *loop.context;
+    if (header.length < kSelectionMinimum) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    header.chunk = ReadChunk(context);
+    if (header.chunk.block.Empty() || header.chunk.length < kSelectionMinimum) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    RECT rectangle;
+    RECT placement;
+    {
+        CChunkView chunk(header.chunk);
+        rectangle = ChunkRect(chunk, kSelectionRectAt);
+        placement = ChunkRect(chunk, kPlacementRectAt);
+    }
+    header.chunk.block.Free();
+
+    // The placement is not checked against the plane: the channel decoder
+    // stores only what falls inside it.
+    CGlobalBlock plane = ReadMaskChannels(context, rectangle, placement);
+    if (!HasEntry(loop.table, &SConduit::PutSelection)) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    SSelectionInfo selection;
+    std::memset(&selection, 0, sizeof selection);
+    selection.size = sizeof selection;
+    selection.rect = ToSRect(rectangle);
+    selection.plane = plane.Release();
+    Deliver(loop.table, &SConduit::PutSelection, &selection);
+}
