@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conduit/error_codes.h"
 #include "gwqvx/exif.h"
 #include "platform/kelvor_memory.h"
 
