@@ -4,7 +4,6 @@
 // and leaves nothing allocated.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,21 +26,6 @@ struct SSample : SBlockSample {
                PaletteBlock({0x102030, 0x405060}), FillerBlock(99, 5), FillerBlock(98, 0)}) {}
 };
 
-// One file rewritten for every case of a sweep.
-class CSweepFile {
-public:
-    CSweepFile() : m_file(std::vector<uint8_t>{}, "sweep.qvx") {}
-    const char* Write(const std::vector<uint8_t>& bytes) {
-        std::ofstream out(m_file.Path(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return m_file.c_str();
-    }
-
-private:
-    CTempFile m_file;
-};
-
 class HostileFiles : public ::testing::Test {
 protected:
     void SetUp() override { gwqvx::testing::SkipSleeping(true); }
@@ -49,31 +33,21 @@ protected:
 };
 
 TEST_F(HostileFiles, EveryPrefix) {
-    SSample sample;
     CSweepFile file;
-    for (size_t size = 0; size <= sample.bytes.Size(); ++size) {
-        SCOPED_TRACE(::testing::Message() << "prefix of " << size << " bytes");
-        CLeakCheck leaks;
-        SExportResults r = RunEveryExport(file.Write(sample.bytes.Prefix(size)));
-        EXPECT_EQ(r.info, sample.Readable(size) ? 0 : 1);
+    SSample().ForEachPrefix([&](const std::vector<uint8_t>& prefix, bool readable) {
+        SExportResults r = RunEveryExport(file.Write(prefix));
+        EXPECT_EQ(r.info, readable ? 0 : 1);
         EXPECT_EQ(r.image, 1);
         EXPECT_EQ(r.frame, 1);
         EXPECT_EQ(r.thumbnail, 1);
-    }
+    });
 }
 
 TEST_F(HostileFiles, EverySingleByteChange) {
-    SSample sample;
     CSweepFile file;
-    for (size_t offset = 0; offset < sample.bytes.Size(); ++offset) {
-        for (uint8_t mask : {0x01, 0x80, 0xFF}) {
-            SCOPED_TRACE(::testing::Message() << "byte " << offset << " xor " << int(mask));
-            CLeakCheck leaks;
-            std::vector<uint8_t> bytes = sample.bytes.Data();
-            bytes[offset] ^= mask;
-            RunEveryExport(file.Write(bytes));
-        }
-    }
+    ForEachByteChange(
+        SSample().bytes.Data(), {0x01, 0x80, 0xFF},
+        [&](const std::vector<uint8_t>& bytes) { RunEveryExport(file.Write(bytes)); });
 }
 
 TEST_F(HostileFiles, EveryFailingAllocation) {

@@ -33,32 +33,15 @@ KelvorErrorCode ReadAll(CReaderRun& run) {
 }
 
 TEST(ReaderSweep, EveryPrefixEndsCleanly) {
-    SSample sample;
-    for (size_t size = 0; size <= sample.bytes.Size(); ++size) {
-        SCOPED_TRACE(::testing::Message() << "prefix of " << size << " bytes");
-        CLeakCheck leaks;
-        CReaderRun run(sample.bytes.Prefix(size));
-        KelvorErrorCode result = ReadAll(run);
-        if (sample.Readable(size)) {
-            EXPECT_EQ(result, ERR_NONE);
-        } else {
-            EXPECT_NE(result, ERR_NONE);
-        }
-    }
+    ExpectEachPrefixEndsCleanly(SSample(), ReadAll);
 }
 
 TEST(ReaderSweep, EverySingleByteChangeEndsCleanly) {
-    SSample sample;
-    for (size_t offset = 0; offset < sample.bytes.Size(); ++offset) {
-        for (uint8_t mask : {0x01, 0x10, 0x80, 0xFF}) {
-            SCOPED_TRACE(::testing::Message() << "byte " << offset << " xor " << int(mask));
-            CLeakCheck leaks;
-            std::vector<uint8_t> bytes = sample.bytes.Data();
-            bytes[offset] ^= mask;
-            CReaderRun run(bytes);
-            ReadAll(run);
-        }
-    }
+    ForEachByteChange(SSample().bytes.Data(), {0x01, 0x10, 0x80, 0xFF},
+                      [](const std::vector<uint8_t>& bytes) {
+                          CReaderRun run(bytes);
+                          ReadAll(run);
+                      });
 }
 
 TEST(ReaderSweep, EveryFailingAllocationGivesOutOfMemory) {
@@ -70,23 +53,7 @@ TEST(ReaderSweep, EveryFailingAllocationGivesOutOfMemory) {
 }
 
 TEST(ReaderSweep, EveryFailingReadAndSeekGivesItsCode) {
-    SSample sample;
-    CReaderRun clean(sample.bytes);
-    ASSERT_EQ(ReadAll(clean), ERR_NONE);
-    for (uint64_t k = 1; k <= clean.file.Reads(); ++k) {
-        SCOPED_TRACE(::testing::Message() << "read " << k << " fails");
-        CLeakCheck leaks;
-        CReaderRun run(sample.bytes);
-        run.file.FailNthRead(k);
-        EXPECT_EQ(ReadAll(run), ERR_READ);
-    }
-    for (uint64_t k = 1; k <= clean.file.Seeks(); ++k) {
-        SCOPED_TRACE(::testing::Message() << "seek " << k << " fails");
-        CLeakCheck leaks;
-        CReaderRun run(sample.bytes);
-        run.file.FailNthSeek(k);
-        EXPECT_EQ(ReadAll(run), ERR_SEEK);
-    }
+    ExpectEachFileFailure(SSample().bytes.Data(), ReadAll);
 }
 
 TEST(ReaderSweep, MissingFileGivesOpenReadError) {

@@ -1,5 +1,8 @@
 #include "support/block_sample.h"
 
+#include <gtest/gtest.h>
+
+#include "support/leak_check.h"
 #include "support/qvx_blocks.h"
 
 namespace qvxtest {
@@ -19,6 +22,28 @@ bool SBlockSample::Readable(size_t prefix) const {
         }
     }
     return false;
+}
+
+void SBlockSample::ForEachPrefix(
+    const std::function<void(const std::vector<uint8_t>& prefix, bool readable)>& body) const {
+    for (size_t size = 0; size <= bytes.Size(); ++size) {
+        SCOPED_TRACE(::testing::Message() << "prefix of " << size << " bytes");
+        CLeakCheck leaks;
+        body(bytes.Prefix(size), Readable(size));
+    }
+}
+
+void ForEachByteChange(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> masks,
+                       const std::function<void(const std::vector<uint8_t>&)>& body) {
+    for (size_t offset = 0; offset < bytes.size(); ++offset) {
+        for (uint8_t mask : masks) {
+            SCOPED_TRACE(::testing::Message() << "byte " << offset << " xor " << int(mask));
+            CLeakCheck leaks;
+            std::vector<uint8_t> changed = bytes;
+            changed[offset] ^= mask;
+            body(changed);
+        }
+    }
 }
 
 } // namespace qvxtest

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "support/byte_writer.h"
@@ -17,8 +20,20 @@ struct SBlockSample {
     // end of a block.
     bool Readable(size_t prefix) const;
 
+    // Calls `body` with every prefix of the bytes, the whole file included,
+    // and whether it reads well, each under a trace that names it and
+    // checked for leaks.
+    void ForEachPrefix(
+        const std::function<void(const std::vector<uint8_t>& prefix, bool readable)>& body) const;
+
     ByteWriter bytes;
     std::vector<size_t> ends; // where each block ends, the attributes first
 };
+
+// Calls `body` with every copy of `bytes` that has one byte changed by an
+// exclusive or with one of `masks`, each under a trace that names the
+// change and checked for leaks.
+void ForEachByteChange(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> masks,
+                       const std::function<void(const std::vector<uint8_t>&)>& body);
 
 } // namespace qvxtest

@@ -36,16 +36,31 @@ std::string TestDirectory() {
     return directory.Path();
 }
 
-CTempFile::CTempFile(const std::vector<uint8_t>& bytes, const std::string& name) {
-    m_path = TestDirectory() + "/" + std::to_string(++g_counter) + "-" + name;
-    std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+namespace {
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+CTempFile::CTempFile(const std::vector<uint8_t>& bytes, const std::string& name) {
+    m_path = TestDirectory() + "/" + std::to_string(++g_counter) + "-" + name;
+    WriteBytes(m_path, bytes);
 }
 
 CTempFile::~CTempFile() {
     std::error_code ignored;
     std::filesystem::remove(m_path, ignored);
+}
+
+CSweepFile::CSweepFile(const std::string& name) : m_file(std::vector<uint8_t>{}, name) {}
+
+const char* CSweepFile::Write(const std::vector<uint8_t>& bytes) {
+    WriteBytes(m_file.Path(), bytes);
+    return m_file.c_str();
 }
 
 } // namespace qvxtest

@@ -23,6 +23,17 @@ private:
     std::string m_path;
 };
 
+// One file rewritten for every case of a sweep.
+class CSweepFile {
+public:
+    explicit CSweepFile(const std::string& name = "sweep.qvx");
+    // Replaces the file's bytes; answers its path.
+    const char* Write(const std::vector<uint8_t>& bytes);
+
+private:
+    CTempFile m_file;
+};
+
 // A directory for a test's files, removed with everything in it.
 std::string TestDirectory();
 
