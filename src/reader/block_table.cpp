@@ -5,21 +5,17 @@
 #include "reader/block_loop.h"
 #include "reader/composite_bank.h"
 #include "reader/creator.h"
-#include "reader/layer_bank.h"
 #include "reader/extra_blocks.h"
+#include "reader/layer_bank.h"
 #include "reader/palette.h"
 
 namespace {
 
 const SBlockReaderEntry kBlockReaders[] = {
-    {kBlockCreator, ReadCreator},
-    {kBlockPalette, ReadPalette},
-    {kBlockLayerBank, ReadLayerBank},
-    {kBlockSelection, ReadSelection},
-    {kBlockAlphaBank, ReadAlphaBank},
-    {kBlockExtendedData, ReadExtendedData},
-    {kBlock11, ReadBlock11},
-    {kBlockCompositeBank, ReadCompositeBank},
+    {kBlockCreator, ReadCreator},     {kBlockPalette, ReadPalette},
+    {kBlockLayerBank, ReadLayerBank}, {kBlockSelection, ReadSelection},
+    {kBlockAlphaBank, ReadAlphaBank}, {kBlockExtendedData, ReadExtendedData},
+    {kBlock11, ReadBlock11},          {kBlockCompositeBank, ReadCompositeBank},
 };
 
 } // namespace
