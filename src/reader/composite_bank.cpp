@@ -13,7 +13,6 @@ constexpr uint32_t kBankMinimum = 8;
 // The least an attribute sub-block takes: its header and a 24-byte chunk.
 constexpr uint64_t kAttributesSubBlockBytes = kBlockHeaderSize + 24;
 constexpr uint32_t kNoImage = UINT32_MAX;
-constexpr uint32_t kLongestAbsoluteSeek = 0x7FFFFFFFu;
 
 // The bank's candidates and where their image sub-blocks stand in the list.
 struct SBankCandidates {
@@ -25,15 +24,6 @@ struct SBankCandidates {
 
 uint32_t FilePosition(const SReadContext& context) {
     return context.file->Seek(0, 1);
-}
-
-void MoveTo(vcKFile& file, uint32_t position) {
-    if (position <= kLongestAbsoluteSeek) {
-        file.Seek(static_cast<int32_t>(position), 0);
-        return;
-    }
-    file.Seek(0, 0);
-    SeekForward(file, position);
 }
 
 SBankCandidates ReadCandidates(const SReadContext& context, uint32_t count) {
@@ -62,7 +52,7 @@ SBankCandidates ReadCandidates(const SReadContext& context, uint32_t count) {
 // the lengths of those before it, without progress. A wrong magic raises
 // ERR_READ.
 void MoveToImage(const SReadContext& context, uint32_t start, uint32_t index) {
-    MoveTo(*context.file, start);
+    SeekTo(*context.file, start);
     for (uint32_t i = 0; i < index; ++i) {
         SBlockHeader header = ReadBlockHeader(*context.file);
         if (header.length != 0) {
@@ -100,7 +90,7 @@ void MoveToBankEnd(const SReadContext& context, uint64_t end) {
     if (end > context.fileLength) {
         RaiseError(ERR_READ);
     }
-    MoveTo(*context.file, static_cast<uint32_t>(end));
+    SeekTo(*context.file, static_cast<uint32_t>(end));
 }
 
 } // namespace

@@ -56,6 +56,10 @@ uint32_t SeekForward(vcKFile& file, uint32_t distance) {
 }
 
 uint32_t SeekTo(vcKFile& file, uint32_t position) {
+    // One move from the start when the distance fits a signed 32-bit value.
+    if (position <= 0x7FFFFFFFu) {
+        return file.Seek(static_cast<int32_t>(position), 0);
+    }
     file.Seek(0, 0);
     return SeekForward(file, position);
 }
