@@ -5,6 +5,7 @@
 // decoder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "export_run.h"
@@ -12,7 +13,9 @@
 #include "platform/testing.h"
 #include "support/block_sample.h"
 #include "support/composite_blocks.h"
+#include "support/dib_view.h"
 #include "support/extra_blocks.h"
+#include "support/layer_blocks.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
 #include "support/stub_decoder.h"
@@ -39,6 +42,14 @@ struct SHandle {
     }
     HGLOBAL handle = 0;
 };
+
+// A shown 4 x 3 raster layer of one colour, as the default attributes
+// describe the image.
+SLayerFields ColourLayer(uint8_t red, uint8_t green, uint8_t blue) {
+    SLayerFields layer;
+    layer.channels = {{0, 1, Rows(4, 3, red)}, {0, 2, Rows(4, 3, green)}, {0, 3, Rows(4, 3, blue)}};
+    return layer;
+}
 
 SStoredComposite Full() {
     return PatternComposite(CompositeFields(6, 4, 24, 1), 11, true);
@@ -99,17 +110,20 @@ TEST_F(CompositeExports, DecodeQvxReturnsTheStoredCompositeOnWhite) {
 }
 
 // A stored composite that yields no image is not taken for the picture: the
-// blocks after it are read as usual, without the pauses that follow a
-// delivered composite.
-TEST_F(CompositeExports, AnEmptyStoredCompositeLeavesTheRestToBeRead) {
+// layers after it are read and flattened as usual, without the pauses that
+// follow a delivered composite.
+TEST_F(CompositeExports, AnEmptyStoredCompositeLeavesTheLayersToBeRead) {
     const SCompositeFields encoded = CompositeFields(4, 3, 24, kStoredEncoded);
     CTempFile file(QvxFile({CompositeBank({encoded}, {EncodedCompositeBlock({})}),
-                            PaletteBlock({1, 2}), CreatorBlock({})})
+                            PaletteBlock({1, 2}), LayerBank({ColourLayer(200, 100, 50)}, 0)})
                        .Data());
     const uint64_t sleeps = gwqvx::testing::SleepCalls();
     SHandle out;
-    DecodeQVX(file.c_str(), &out.handle, nullptr);
+    ASSERT_EQ(DecodeQVX(file.c_str(), &out.handle, nullptr), 0);
     EXPECT_EQ(gwqvx::testing::SleepCalls(), sleeps);
+    CDibView picture(out.handle);
+    ASSERT_TRUE(picture.Valid());
+    EXPECT_EQ(picture.Rgb(3, 2), (std::array<uint8_t, 3>{200, 100, 50}));
 }
 
 TEST_F(CompositeExports, EncodedCompositesNeedTheHostsDecoder) {
@@ -144,7 +158,8 @@ TEST_F(CompositeExports, EncodedCompositesNeedTheHostsDecoder) {
 TEST_F(CompositeExports, TheFrameCarriesTheFirstAlphaChannel) {
     const ChannelRows first = PatternRows(4, 3, 21);
     const ChannelRows second = PatternRows(4, 3, 22);
-    CTempFile file(QvxFile({AlphaBank({AlphaChannelBlock("one", Box(0, 0, 4, 3), Box(0, 0, 4, 3),
+    CTempFile file(QvxFile({LayerBank({ColourLayer(10, 20, 30)}, 0),
+                            AlphaBank({AlphaChannelBlock("one", Box(0, 0, 4, 3), Box(0, 0, 4, 3),
                                                          {MaskChannel(0, first)}),
                                        AlphaChannelBlock("two", Box(0, 0, 4, 3), Box(0, 0, 4, 3),
                                                          {MaskChannel(0, second)})})})
@@ -152,7 +167,13 @@ TEST_F(CompositeExports, TheFrameCarriesTheFirstAlphaChannel) {
     SHandle image;
     SHandle transparency;
     SHandle alpha;
-    DecodeQVXAsFrame(file.c_str(), &image.handle, &transparency.handle, &alpha.handle, nullptr);
+    ASSERT_EQ(
+        DecodeQVXAsFrame(file.c_str(), &image.handle, &transparency.handle, &alpha.handle, nullptr),
+        0);
+    CDibView frame(image.handle);
+    ASSERT_TRUE(frame.Valid());
+    EXPECT_EQ(frame.Rgb(0, 0), (std::array<uint8_t, 3>{10, 20, 30}));
+    EXPECT_EQ(transparency.handle, 0u) << "the layer has no transparency plane";
     EXPECT_EQ(GlobalBytes(alpha.handle), ExpectedPlane(4, 3, first));
 }
 
