@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "file_contract.h"
 #include "io/disk_file.h"
 #include "platform/testing.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,8 @@
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -38,7 +41,7 @@ CTempDir::~CTempDir() {
     fs::remove_all(m_path, ignored);
 }
 
-std::string CTempDir::Write(const std::string& name, const Bytes& bytes) const {
+std::string CTempDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::string path = File(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -46,7 +49,22 @@ std::string CTempDir::Write(const std::string& name, const Bytes& bytes) const {
     return path;
 }
 
-Bytes CTempDir::Read(const std::string& name) const {
+std::vector<uint8_t> CTempDir::Read(const std::string& name) const {
     std::ifstream in(File(name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
+
+std::string CTempDir::Text(const std::string& name) const {
+    const std::vector<uint8_t> bytes = Read(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> CTempDir::Names() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
