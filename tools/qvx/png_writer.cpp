@@ -1,0 +1,219 @@
+#include "tools/qvx/png_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "assembly/dib.h"
+#include "tools/qvx/png_errors.h"
+
+namespace {
+
+// The pixel index at `x` of a row of 1, 4 or 8 bits.
+uint32_t IndexAt(const uint8_t* row, uint32_t x, uint32_t bitCount) {
+    switch (bitCount) {
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+        return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+    default:
+        return row[x];
+    }
+}
+
+// Blue, green, red of the pixel at `x`; black for an index past the table.
+void ColourAt(const SDibView& image, const uint8_t* row, uint32_t x, uint8_t* bgr) {
+    if (image.bitCount == 24) {
+        std::memcpy(bgr, row + uint64_t(x) * 3, 3);
+        return;
+    }
+    const uint32_t index = IndexAt(row, x, image.bitCount);
+    if (index < image.colourCount) {
+        std::memcpy(bgr, image.colours + uint64_t(index) * kDibColourBytes, 3);
+    } else {
+        std::memset(bgr, 0, 3);
+    }
+}
+
+// What the row writer needs: the source, its layout in the file and a
+// scratch row for the layouts that interleave the alpha plane.
+struct SPngRows {
+    const SPngSource* source;
+    EPngLayout layout;
+    uint8_t* scratch;
+};
+
+// Picture row `y` as the file stores it. The layouts without alpha are the
+// DIB's own rows (24-bit ones with blue and red swapped by libpng).
+const uint8_t* FileRow(const SPngRows& rows, uint32_t y) {
+    const SDibView& image = *rows.source->image;
+    const uint8_t* row = image.Row(y);
+    if (rows.layout != EPngLayout::kGreyAlpha && rows.layout != EPngLayout::kRgbAlpha) {
+        return row;
+    }
+    const uint8_t* alpha = rows.source->alpha->Row(y);
+    uint8_t* out = rows.scratch;
+    for (uint32_t x = 0; x < image.width; ++x) {
+        if (rows.layout == EPngLayout::kGreyAlpha) {
+            *out++ = row[x];
+        } else {
+            uint8_t bgr[3];
+            ColourAt(image, row, x, bgr);
+            *out++ = bgr[2];
+            *out++ = bgr[1];
+            *out++ = bgr[0];
+        }
+        *out++ = alpha[x];
+    }
+    return rows.scratch;
+}
+
+struct SPngHeader {
+    int bitDepth;
+    int colourType;
+    png_color palette[256];
+    int paletteEntries;
+};
+
+SPngHeader MakeHeader(const SDibView& image, EPngLayout layout) {
+    SPngHeader header{};
+    header.bitDepth = layout == EPngLayout::kPalette ? int(image.bitCount) : 8;
+    switch (layout) {
+    case EPngLayout::kPalette:
+        header.colourType = PNG_COLOR_TYPE_PALETTE;
+        header.paletteEntries = 1 << image.bitCount;
+        for (uint32_t i = 0; i < image.colourCount && i < uint32_t(header.paletteEntries); ++i) {
+            const uint8_t* entry = image.colours + uint64_t(i) * kDibColourBytes;
+            header.palette[i] = png_color{entry[2], entry[1], entry[0]};
+        }
+        break;
+    case EPngLayout::kGrey:
+        header.colourType = PNG_COLOR_TYPE_GRAY;
+        break;
+    case EPngLayout::kRgb:
+        header.colourType = PNG_COLOR_TYPE_RGB;
+        break;
+    case EPngLayout::kGreyAlpha:
+        header.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        break;
+    case EPngLayout::kRgbAlpha:
+        header.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        break;
+    }
+    return header;
+}
+
+// Writes through stdio, so that a failure carries the system's reason.
+void WriteToFile(png_structp png, png_bytep data, size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, file) != length) {
+        png_error(png, std::strerror(errno));
+    }
+}
+
+void FlushFile(png_structp png) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fflush(file) != 0) {
+        png_error(png, std::strerror(errno));
+    }
+}
+
+// The libpng calls, behind the setjmp point that its errors return to.
+bool WriteWithLibpng(png_structp png, png_infop info, std::FILE* file, const SPngHeader& header,
+                     const SPngRows& rows) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    const SDibView& image = *rows.source->image;
+    png_set_write_fn(png, file, WriteToFile, FlushFile);
+    png_set_IHDR(png, info, image.width, image.height, header.bitDepth, header.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (header.paletteEntries > 0) {
+        png_set_PLTE(png, info, header.palette, header.paletteEntries);
+    }
+    SDibHeader dib;
+    std::memcpy(&dib, image.block, sizeof dib);
+    if (dib.biXPelsPerMeter > 0) {
+        const int32_t y = dib.biYPelsPerMeter > 0 ? dib.biYPelsPerMeter : dib.biXPelsPerMeter;
+        png_set_pHYs(png, info, png_uint_32(dib.biXPelsPerMeter), png_uint_32(y),
+                     PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    if (rows.layout == EPngLayout::kRgb) {
+        png_set_bgr(png);
+    }
+    for (uint32_t y = 0; y < image.height; ++y) {
+        png_write_row(png, FileRow(rows, y));
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+bool IsGreyImage(const SPngSource& source) {
+    return source.image->bitCount == 8 && (source.plane || IsGreyRamp(*source.image));
+}
+
+bool AlphaFits(const SPngSource& source) {
+    const SDibView* alpha = source.alpha;
+    return !alpha || (alpha->bitCount == 8 && alpha->width == source.image->width &&
+                      alpha->height == source.image->height);
+}
+
+} // namespace
+
+EPngLayout ChoosePngLayout(const SPngSource& source) {
+    const bool grey = IsGreyImage(source);
+    if (source.alpha) {
+        return grey ? EPngLayout::kGreyAlpha : EPngLayout::kRgbAlpha;
+    }
+    if (grey) {
+        return EPngLayout::kGrey;
+    }
+    return source.image->bitCount == 24 ? EPngLayout::kRgb : EPngLayout::kPalette;
+}
+
+const char* PngLayoutName(EPngLayout layout) {
+    switch (layout) {
+    case EPngLayout::kPalette:
+        return "palette";
+    case EPngLayout::kGrey:
+        return "grey";
+    case EPngLayout::kRgb:
+        return "RGB";
+    case EPngLayout::kGreyAlpha:
+        return "grey and alpha";
+    case EPngLayout::kRgbAlpha:
+        return "RGBA";
+    }
+    return "";
+}
+
+bool WritePng(const SPngSource& source, std::FILE* file, std::string* problem) {
+    if (!AlphaFits(source)) {
+        *problem = "the transparency plane does not have the image's size";
+        return false;
+    }
+    std::vector<uint8_t> scratch;
+    SPngRows rows{&source, ChoosePngLayout(source), nullptr};
+    if (source.alpha) {
+        try {
+            scratch.resize(uint64_t(source.image->width) * 4);
+        } catch (const std::bad_alloc&) {
+            *problem = "not enough memory";
+            return false;
+        }
+        rows.scratch = scratch.data();
+    }
+    const SPngHeader header = MakeHeader(*source.image, rows.layout);
+    SPngErrors errors;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = info && WriteWithLibpng(png, info, file, header, rows);
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        *problem = errors.message[0] ? errors.message : "not enough memory";
+    }
+    return written;
+}

@@ -1,0 +1,37 @@
+// PNG files from DIBs, through libpng.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "assembly/dib_layout.h"
+
+// How the pixels are laid out in the file.
+enum class EPngLayout { kPalette, kGrey, kRgb, kGreyAlpha, kRgbAlpha };
+
+struct SPngSource {
+    const SDibView* image = nullptr;
+    // An 8-bit plane of the image's size whose bytes are the opacity
+    // (255 opaque), or null.
+    const SDibView* alpha = nullptr;
+    // The image is an 8-bit plane: its bytes are grey levels, whatever its
+    // colour table says.
+    bool plane = false;
+};
+
+// Without alpha: a grey PNG for a plane or an 8-bit image with the
+// identity grey ramp, a palette PNG of the DIB's depth for other images of
+// 1, 4 or 8 bits, RGB for 24 bits. With alpha: grey and alpha for the grey
+// cases, RGBA for the others (a palette cannot give each pixel its own
+// opacity).
+EPngLayout ChoosePngLayout(const SPngSource& source);
+
+// "palette", "grey", "RGB", "grey and alpha", "RGBA".
+const char* PngLayoutName(EPngLayout layout);
+
+// Writes `source` to `file` in the layout ChoosePngLayout gives, with the
+// resolution as pHYs when biXPelsPerMeter is set. A palette holds 2^depth
+// entries: the DIB's colour table, black where it has fewer, so that every
+// index a pixel can hold names an entry. False with the reason when libpng
+// fails, the file cannot be written or the alpha plane does not fit.
+bool WritePng(const SPngSource& source, std::FILE* file, std::string* problem);
