@@ -44,3 +44,7 @@ std::string ErrorReason(KelvorErrorCode code) {
     const SErrorText* text = Find(code);
     return text ? text->reason : "unknown error " + std::to_string(code);
 }
+
+std::string FailureLine(const std::string& name, const std::string& reason, KelvorErrorCode code) {
+    return name + ": " + reason + " (" + ErrorName(code) + ")\n";
+}

@@ -11,3 +11,14 @@ std::string ErrorName(KelvorErrorCode code);
 
 // What went wrong, in plain words ("file ends early or is damaged").
 std::string ErrorReason(KelvorErrorCode code);
+
+// Why a command could not read or write a file, and the code that names
+// the kind of failure.
+struct SToolFailure {
+    std::string reason;
+    KelvorErrorCode code = ERR_NONE;
+};
+
+// The line a command writes about a file it could not read or write:
+// "NAME: REASON (ERR_NAME)" and a line end.
+std::string FailureLine(const std::string& name, const std::string& reason, KelvorErrorCode code);
