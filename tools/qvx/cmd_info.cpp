@@ -2,10 +2,9 @@
 
 #include <iostream>
 
-#include "api/decode.h"
-#include "io/disk_file.h"
-#include "tools/qvx/error_text.h"
+#include "tools/qvx/arguments.h"
 #include "tools/qvx/file_report.h"
+#include "tools/qvx/input_file.h"
 
 namespace {
 
@@ -23,64 +22,19 @@ const char kUsage[] =
     "\n"
     "exit status: 0 all files read, 1 a file could not be read, 2 usage error\n";
 
-struct SInfoOptions {
-    bool json = false;
-    std::vector<std::string> files;
-};
-
-// Options first or among the files; "--" ends them.
-bool ParseArguments(const std::vector<std::string>& args, SInfoOptions& options,
-                    std::ostream& err) {
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.files.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else {
-            err << "qvx info: unknown option '" << arg << "'\n";
-            return false;
-        }
-    }
-    if (options.files.empty()) {
-        err << "qvx info: no file given\n";
+// Reads one file and reports it; false when it could not be read.
+bool ReportFile(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+    CDecodedFile file;
+    if (!ReadInputFile(path, SInputOptions{}, err, &file)) {
         return false;
+    }
+    const SFileDescription& description = file.Result().description;
+    if (json) {
+        out << DescribeFileAsJson(path, description) << '\n';
+    } else {
+        out << path << ": " << DescribeFile(description) << '\n';
     }
     return true;
-}
-
-void ReportFailure(std::ostream& err, const std::string& path, const std::string& reason,
-                   KelvorErrorCode code) {
-    err << path << ": " << reason << " (" << ErrorName(code) << ")\n";
-}
-
-// Reads one file and reports it; false when it could not be read. A name the
-// library would cut or refuse is refused here, so that only the file named
-// is ever read.
-bool ReportFile(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
-    if (path.empty()) {
-        ReportFailure(err, path, "empty file name", ERR_BAD_PARAMETER);
-        return false;
-    }
-    if (path.size() > size_t{CKFileDisk::kMaxPath}) {
-        ReportFailure(err, path, "file name longer than 512 characters", ERR_BAD_PARAMETER);
-        return false;
-    }
-    SDecodeSettings settings;
-    settings.mode = EDecodeMode::kFileInfo;
-    SDecodeResult result = DecodeQvxFile(path.c_str(), settings);
-    const bool read = result.error == ERR_NONE;
-    if (!read) {
-        ReportFailure(err, path, FailureReason(path, result.error), result.error);
-    } else if (json) {
-        out << DescribeFileAsJson(path, result.description) << '\n';
-    } else {
-        out << path << ": " << DescribeFile(result.description) << '\n';
-    }
-    ReleaseDecodeResult(result);
-    return read;
 }
 
 int RunInfoCommand(const std::vector<std::string>& args) {
@@ -93,14 +47,17 @@ const SCommand kInfoCommand = {"info", "describe QVX files: size, depth, layers,
                                RunInfoCommand};
 
 int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    SInfoOptions options;
-    if (!ParseArguments(args, options, err)) {
-        err << kUsage;
-        return kExitUsage;
+    SArguments parsed;
+    std::string problem;
+    if (!ParseArguments(args, {{"--json", false}}, &parsed, &problem)) {
+        return UsageError(err, "info", problem, kUsage);
+    }
+    if (parsed.operands.empty()) {
+        return UsageError(err, "info", "no file given", kUsage);
     }
     bool allRead = true;
-    for (const std::string& path : options.files) {
-        allRead = ReportFile(path, options.json, out, err) && allRead;
+    for (const std::string& path : parsed.operands) {
+        allRead = ReportFile(path, parsed.Has("--json"), out, err) && allRead;
     }
     return allRead ? kExitOk : kExitFailed;
 }

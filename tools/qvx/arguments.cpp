@@ -1,0 +1,65 @@
+#include "tools/qvx/arguments.h"
+
+#include "tools/qvx/command.h"
+
+namespace {
+
+const SOptionSpec* FindSpec(std::initializer_list<SOptionSpec> specs, const std::string& name) {
+    for (const SOptionSpec& spec : specs) {
+        if (name == spec.name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+bool IsOperand(const std::string& arg) {
+    return arg.empty() || arg[0] != '-' || arg == "-";
+}
+
+} // namespace
+
+std::string SArguments::Value(const std::string& name) const {
+    auto found = options.find(name);
+    return found != options.end() ? found->second : std::string();
+}
+
+bool ParseArguments(const std::vector<std::string>& args, std::initializer_list<SOptionSpec> specs,
+                    SArguments* parsed, std::string* problem) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || IsOperand(arg)) {
+            parsed->operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const SOptionSpec* spec = FindSpec(specs, name);
+        if (!spec || (!spec->takesValue && equals != std::string::npos)) {
+            *problem = "unknown option '" + arg + "'";
+            return false;
+        }
+        if (!spec->takesValue) {
+            parsed->options[name] = "";
+        } else if (equals != std::string::npos) {
+            parsed->options[name] = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            parsed->options[name] = args[++i];
+        } else {
+            *problem = "option '" + name + "' needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+int UsageError(std::ostream& err, const char* command, const std::string& problem,
+               const char* usage) {
+    err << "qvx " << command << ": " << problem << '\n' << usage;
+    return kExitUsage;
+}
