@@ -1,13 +1,18 @@
 // qvx: the command-line face of gwqvx.
 #include <cstring>
 
+#include "tools/qvx/cmd_convert.h"
+#include "tools/qvx/cmd_exif.h"
+#include "tools/qvx/cmd_frame.h"
 #include "tools/qvx/cmd_info.h"
+#include "tools/qvx/cmd_thumbnail.h"
 #include "tools/qvx/command.h"
 
 namespace {
 
 const SCommand kCommands[] = {
-    kInfoCommand, {nullptr, nullptr, nullptr, nullptr}, // the end of the list
+    kInfoCommand,      kConvertCommand, kFrameCommand,
+    kThumbnailCommand, kExifCommand,    {nullptr, nullptr, nullptr, nullptr}, // the end of the list
 };
 
 void PrintHelp(FILE* out) {
