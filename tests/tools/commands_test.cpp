@@ -6,24 +6,11 @@
 #include "support/temp_dir.h"
 #include "support/temp_file.h"
 #include "tool_fixture.h"
-#include "tools/qvx/cmd_convert.h"
 #include "tools/qvx/cmd_exif.h"
-#include "tools/qvx/cmd_frame.h"
-#include "tools/qvx/cmd_thumbnail.h"
 
 namespace {
 
 using namespace qvxtest;
-
-int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return RunConvert(args, out, err);
-}
-int Thumbnail(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return RunThumbnail(args, out, err);
-}
-int Frame(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return RunFrame(args, out, err);
-}
 
 struct SCommandCase {
     const char* name;

@@ -1,5 +1,9 @@
 #include "tool_fixture.h"
 
+#include "tools/qvx/cmd_convert.h"
+#include "tools/qvx/cmd_frame.h"
+#include "tools/qvx/cmd_thumbnail.h"
+
 namespace qvxtest {
 
 void PutPixel(const SDibView& view, uint32_t x, uint32_t y, uint32_t value) {
@@ -45,6 +49,18 @@ SCommandRun RunCommand(const CommandFunction& command, const std::vector<std::st
     std::ostringstream err;
     const int status = command(args, out, err);
     return {status, out.str(), err.str()};
+}
+
+int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunConvert(args, out, err);
+}
+
+int Thumbnail(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunThumbnail(args, out, err);
+}
+
+int Frame(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunFrame(args, out, err);
 }
 
 } // namespace qvxtest

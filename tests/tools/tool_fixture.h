@@ -50,4 +50,10 @@ using CommandFunction =
 
 SCommandRun RunCommand(const CommandFunction& command, const std::vector<std::string>& args);
 
+// The commands that can draw a progress bar, as CommandFunctions that draw
+// none.
+int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int Thumbnail(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int Frame(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 } // namespace qvxtest
