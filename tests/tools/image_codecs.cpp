@@ -5,8 +5,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+
+#include "support/dib_view.h"
 
 namespace qvxtest {
 
@@ -186,6 +189,29 @@ std::vector<jpeg_scan_info> OneScanPerCoefficient(int components) {
 
 uint32_t SPngFile::Channels() const {
     return ChannelsOf(colourType);
+}
+
+std::array<uint8_t, 3> SPngFile::Colour(uint32_t x, uint32_t y) const {
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        return palette.at(Sample(x, y, 0));
+    }
+    if (Channels() <= 2) {
+        return {Sample(x, y, 0), Sample(x, y, 0), Sample(x, y, 0)};
+    }
+    return {Sample(x, y, 0), Sample(x, y, 1), Sample(x, y, 2)};
+}
+
+void ExpectSamePixels(const SPngFile& png, HGLOBAL dib) {
+    CDibView view(dib);
+    ASSERT_TRUE(png.read);
+    ASSERT_TRUE(view.Valid());
+    ASSERT_EQ(png.width, uint32_t(view.Width()));
+    ASSERT_EQ(png.height, uint32_t(view.Height()));
+    for (uint32_t y = 0; y < png.height; ++y) {
+        for (uint32_t x = 0; x < png.width; ++x) {
+            ASSERT_EQ(png.Colour(x, y), view.Rgb(int32_t(x), int32_t(y))) << x << ", " << y;
+        }
+    }
 }
 
 SPngFile ReadPngBytes(const std::vector<uint8_t>& bytes) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+
 namespace qvxtest {
 
 // A PNG file as it stands: header fields, palette, pHYs and the rows with
@@ -31,9 +33,14 @@ struct SPngFile {
     uint32_t Channels() const;
     // Sample `c` of pixel (x, y); 16-bit samples are not read.
     uint8_t Sample(uint32_t x, uint32_t y, uint32_t c) const { return rows[y][x * Channels() + c]; }
+    // The pixel's red, green and blue, through the palette or from grey.
+    std::array<uint8_t, 3> Colour(uint32_t x, uint32_t y) const;
 };
 
 SPngFile ReadPngBytes(const std::vector<uint8_t>& bytes);
+
+// Expects the file to have the DIB's size and each pixel its colour.
+void ExpectSamePixels(const SPngFile& png, HGLOBAL dib);
 
 // A PNG stream of the given layout. `samples` holds every row, top first,
 // packed as the PNG stores it (rows of ceil(width x bits x channels / 8)

@@ -81,28 +81,6 @@ std::vector<SPictureCase> Pictures() {
             {"4-bit paletted", paletted, PNG_COLOR_TYPE_PALETTE}};
 }
 
-std::array<uint8_t, 3> PngColour(const SPngFile& png, uint32_t x, uint32_t y) {
-    if (png.colourType == PNG_COLOR_TYPE_PALETTE) {
-        return png.palette.at(png.Sample(x, y, 0));
-    }
-    if (png.Channels() <= 2) {
-        return {png.Sample(x, y, 0), png.Sample(x, y, 0), png.Sample(x, y, 0)};
-    }
-    return {png.Sample(x, y, 0), png.Sample(x, y, 1), png.Sample(x, y, 2)};
-}
-
-void ExpectSamePixels(const SPngFile& png, HGLOBAL dib) {
-    CDibView view(dib);
-    ASSERT_TRUE(view.Valid());
-    ASSERT_EQ(png.width, uint32_t(view.Width()));
-    ASSERT_EQ(png.height, uint32_t(view.Height()));
-    for (uint32_t y = 0; y < png.height; ++y) {
-        for (uint32_t x = 0; x < png.width; ++x) {
-            ASSERT_EQ(PngColour(png, x, y), view.Rgb(int32_t(x), int32_t(y))) << x << ", " << y;
-        }
-    }
-}
-
 TEST(LayeredCommands, ConvertWritesThePictureTheLibraryGives) {
     CTempDir dir;
     for (const SPictureCase& c : Pictures()) {

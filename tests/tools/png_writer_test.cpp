@@ -22,21 +22,6 @@ std::vector<uint8_t> PngOf(const SPngSource& source) {
     });
 }
 
-// The colour of a pixel of the file, through its palette when it has one.
-std::array<uint8_t, 3> FileColour(const SPngFile& png, uint32_t x, uint32_t y) {
-    switch (png.colourType) {
-    case PNG_COLOR_TYPE_PALETTE:
-        return png.palette.at(png.Sample(x, y, 0));
-    case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_GRAY_ALPHA: {
-        const uint8_t grey = png.Sample(x, y, 0);
-        return {grey, grey, grey};
-    }
-    default:
-        return {png.Sample(x, y, 0), png.Sample(x, y, 1), png.Sample(x, y, 2)};
-    }
-}
-
 struct SDepthCase {
     const char* name;
     uint32_t bitCount;
@@ -76,8 +61,7 @@ TEST(PngWriter, EachDepthReadsBackPixelForPixel) {
         CDibView view(dib.Get());
         for (uint32_t y = 0; y < 3; ++y) {
             for (uint32_t x = 0; x < c.width; ++x) {
-                ASSERT_EQ(FileColour(png, x, y), view.Rgb(int32_t(x), int32_t(y)))
-                    << x << ", " << y;
+                ASSERT_EQ(png.Colour(x, y), view.Rgb(int32_t(x), int32_t(y))) << x << ", " << y;
             }
         }
     }
@@ -163,7 +147,7 @@ TEST(PngWriter, AnAlphaPlaneGivesEveryPixelItsOpacity) {
         const uint32_t alphaSample = png.Channels() - 1;
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
-                ASSERT_EQ(FileColour(png, x, y), view.Rgb(int32_t(x), int32_t(y)));
+                ASSERT_EQ(png.Colour(x, y), view.Rgb(int32_t(x), int32_t(y)));
                 ASSERT_EQ(png.Sample(x, y, alphaSample), (x * 31 + y * 100) & 255);
             }
         }
