@@ -49,16 +49,10 @@ void Require(const SChunk& chunk, uint32_t minimum) {
     }
 }
 
-void CopyBytes(const CChunkView& view, uint32_t from, uint32_t count, uint8_t* to) {
-    for (uint32_t i = 0; i < count; ++i) {
-        to[i] = view.U8(from + i);
-    }
-}
-
 void StoreRun(const SChunk& chunk, const SParameterLayout& layout, uint8_t* area) {
     Require(chunk, layout.minimum);
     const CChunkView view(chunk);
-    CopyBytes(view, kParametersStart, layout.stored, area);
+    view.Copy(kParametersStart, layout.stored, area);
     if (layout.leadingFlag) {
         area[0] = area[0] != 0 ? 1 : 0;
     }
@@ -73,18 +67,13 @@ void StoreRecord(const SChunk& chunk, uint8_t* record) {
     const uint32_t value = view.U16(5);
     std::memcpy(record, &flag, 4);
     std::memcpy(record + 4, &value, 4);
-    CopyBytes(view, 7, kRecordDataBytes, record + 8);
-    CopyBytes(view, 7 + kRecordDataBytes, kRecordTableBytes, record + 8 + kRecordDataBytes);
+    view.Copy(7, kRecordDataBytes, record + 8);
+    view.Copy(7 + kRecordDataBytes, kRecordTableBytes, record + 8 + kRecordDataBytes);
 }
 
 uint16_t ReadAdjustmentType(const SReadContext& context) {
-    SBlockHeader header = ReadBlockHeader(*context.file);
-    header.chunk = ReadChunk(context);
-    if (header.id != kBlockAdjustment || header.length < kExtensionMinimum ||
-        header.chunk.block.Empty() || header.chunk.length < kExtensionMinimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
-    return CChunkView(header.chunk).U16(4);
+    const SChunk chunk = ReadFirstChunk(context, kBlockAdjustment, kExtensionMinimum);
+    return CChunkView(chunk).U16(4);
 }
 
 } // namespace

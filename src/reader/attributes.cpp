@@ -10,26 +10,27 @@
 namespace {
 
 constexpr uint32_t kAttributesChunkMinimum = 46;
+// Where the attribute fields start in the chunk, after its length.
+constexpr uint32_t kAttributesStart = 4;
 
-// Takes the chunk's fields into the record and the context; answers the
-// stored compression code.
-uint16_t TakeAttributes(const CChunkView& chunk, SImageAttributes& attributes,
-                        SReadContext& context) {
-    attributes.width = chunk.I32(4);
-    attributes.height = chunk.I32(8);
-    attributes.resolution = chunk.F64(12);
-    attributes.resolutionUnit = chunk.U8(20);
-    uint16_t compression = chunk.U16(21);
-    attributes.bitDepth = chunk.U16(23);
+} // namespace
+
+uint16_t TakeAttributeFields(const CChunkView& view, uint32_t base, SImageAttributes& attributes,
+                             SReadContext& context) {
+    attributes.width = view.I32(base);
+    attributes.height = view.I32(base + 4);
+    attributes.resolution = view.F64(base + 8);
+    attributes.resolutionUnit = view.U8(base + 16);
+    const uint16_t compression = view.U16(base + 17);
+    attributes.bitDepth = view.U16(base + 19);
     attributes.bitDepth2 = attributes.bitDepth;
-    attributes.planes = chunk.U16(25);
+    attributes.planes = view.U16(base + 21);
     attributes.planes2 = attributes.planes;
-    attributes.colours = chunk.U32(27);
-    attributes.greyscale = chunk.U8(31) != 0 ? 1 : 0;
-    attributes.imageBytes = chunk.U32(32);
-    attributes.activeLayer = chunk.U32(36);
-    attributes.layerCount = chunk.U16(40);
-    attributes.contentsFlags = chunk.U32(42);
+    attributes.colours = view.U32(base + 23);
+    attributes.greyscale = view.U8(base + 27) != 0 ? 1 : 0;
+    attributes.imageBytes = view.U32(base + 28);
+    attributes.activeLayer = view.U32(base + 32);
+    attributes.layerCount = view.U16(base + 36);
 
     context.width = attributes.width;
     context.height = attributes.height;
@@ -39,8 +40,6 @@ uint16_t TakeAttributes(const CChunkView& chunk, SImageAttributes& attributes,
     context.layerCount = attributes.layerCount;
     return compression;
 }
-
-} // namespace
 
 uint32_t FormatCompressionCode(uint16_t stored) {
     switch (stored) {
@@ -67,10 +66,19 @@ void ReadImageAttributes(SReadContext& context, SFormatInfo& formatInfo, const S
     SImageAttributes attributes;
     std::memset(&attributes, 0, sizeof attributes);
     attributes.size = sizeof attributes;
-    uint16_t compression = TakeAttributes(CChunkView(header.chunk), attributes, context);
-    formatInfo.compression = FormatCompressionCode(compression);
+    {
+        const CChunkView view(header.chunk);
+        const uint16_t compression =
+            TakeAttributeFields(view, kAttributesStart, attributes, context);
+        attributes.contentsFlags = view.U32(kAttributesStart + 38);
+        formatInfo.compression = FormatCompressionCode(compression);
+    }
     header.chunk.block.Free();
+    DeliverImageAttributes(context, attributes, table);
+}
 
+void DeliverImageAttributes(const SReadContext& context, SImageAttributes& attributes,
+                            const SConduit* table) {
     attributes.fileBytes = context.fileLength;
     // The receiver's answer does not stop the read.
     Call(table, &SConduit::PutImageAttributes, &attributes);

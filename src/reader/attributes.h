@@ -7,6 +7,7 @@
 
 #include "conduit/conduit.h"
 #include "conduit/records.h"
+#include "reader/chunk.h"
 #include "reader/read_context.h"
 
 // Reads block 0 at the file's position into the context and the format
@@ -19,3 +20,17 @@ void ReadImageAttributes(SReadContext& context, SFormatInfo& formatInfo, const S
 // (uncompressed), 1 -> 7 (run-length), 2 -> 8 (deflate); any other raises
 // ERR_BAD_PARAMETER.
 uint32_t FormatCompressionCode(uint16_t stored);
+
+// Takes the attribute fields that both version families store in the same
+// order, from `base` on in `view` (width, height, resolution, unit,
+// compression, depth, planes, colours, greyscale, total size, active layer,
+// layer count), into the record and the context; answers the stored
+// compression code, not yet checked. A field outside the view raises
+// ERR_BAD_FILE.
+uint16_t TakeAttributeFields(const CChunkView& view, uint32_t base, SImageAttributes& attributes,
+                             SReadContext& context);
+
+// Puts the file length into the record and delivers it; the receiver's
+// answer is ignored.
+void DeliverImageAttributes(const SReadContext& context, SImageAttributes& attributes,
+                            const SConduit* table);

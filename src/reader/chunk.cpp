@@ -1,6 +1,7 @@
 #include "reader/chunk.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/kelvor_error.h"
 #include "reader/byte_order.h"
@@ -37,14 +38,18 @@ SChunk ReadChunk(const SReadContext& context) {
     uint32_t position;
     SChunk chunk = StartChunk(context, length, &position);
     CGlobalLock lock(chunk.block.Handle());
+    ReadInPieces(context, position, lock.Bytes(), length);
+    return chunk;
+}
+
+void ReadInPieces(const SReadContext& context, uint32_t position, uint8_t* to, uint32_t length) {
     for (uint32_t done = 0; done < length;) {
         uint32_t piece = std::min(length - done, kChunkPiece);
-        context.file->Read(lock.Bytes() + done, piece, 1);
+        context.file->Read(to + done, piece, 1);
         done += piece;
         position += piece;
         ReportPosition(context, position);
     }
-    return chunk;
 }
 
 SChunk ReadSizedChunk(const SReadContext& context, uint32_t minimum) {
@@ -83,4 +88,20 @@ int32_t CChunkView::I32(uint32_t offset) const {
 
 double CChunkView::F64(uint32_t offset) const {
     return LoadF64(At(offset, 8));
+}
+
+RECT CChunkView::Rect(uint32_t offset) const {
+    return RECT{I32(offset), I32(offset + 4), I32(offset + 8), I32(offset + 12)};
+}
+
+void CChunkView::Copy(uint32_t offset, uint32_t count, uint8_t* to) const {
+    if (count != 0) {
+        std::memcpy(to, At(offset, count), count);
+    }
+}
+
+void CopyName(const CChunkView& view, uint32_t offset, uint32_t length, char* to) {
+    const uint32_t kept = std::min(length, kLongestName);
+    view.Copy(offset, kept, reinterpret_cast<uint8_t*>(to));
+    to[kept] = 0;
 }

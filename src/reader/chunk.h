@@ -29,6 +29,11 @@ SChunk ReadSizedChunk(const SReadContext& context, uint32_t minimum);
 // Raises ERR_READ unless `need` bytes are left in the file at `position`.
 void RequireBytesLeft(const SReadContext& context, uint32_t position, uint64_t need);
 
+// Reads `length` bytes from the file's position, which is `position`, into
+// `to` in pieces of at most kChunkPiece bytes, reporting the position after
+// each; a stop answer raises ERR_CANCELLED.
+void ReadInPieces(const SReadContext& context, uint32_t position, uint8_t* to, uint32_t length);
+
 // A chunk's fields by offset, locked for the life of the view. A field that
 // does not lie inside the chunk raises ERR_BAD_FILE.
 class CChunkView {
@@ -40,6 +45,10 @@ public:
     uint32_t U32(uint32_t offset) const;
     int32_t I32(uint32_t offset) const;
     double F64(uint32_t offset) const;
+    // Four signed 32-bit values: left, top, right, bottom.
+    RECT Rect(uint32_t offset) const;
+    // Copies `count` bytes from `offset` on.
+    void Copy(uint32_t offset, uint32_t count, uint8_t* to) const;
 
 private:
     const uint8_t* At(uint32_t offset, uint32_t width) const;
@@ -47,3 +56,12 @@ private:
     CGlobalLock m_lock;
     uint32_t m_length;
 };
+
+// Names and texts keep at most this many bytes before their terminating
+// zero, in an area one byte longer.
+constexpr uint32_t kLongestName = 255;
+
+// Copies the first min(length, kLongestName) bytes at `offset` into `to`
+// and a terminating zero after them. Bytes outside the view raise
+// ERR_BAD_FILE.
+void CopyName(const CChunkView& view, uint32_t offset, uint32_t length, char* to);

@@ -39,8 +39,8 @@ const SCreatorKey* FindKey(uint16_t key) {
 
 // Reads or skips one field's data. The record is written through its bytes,
 // since its fields may sit at any address.
-void ReadField(vcKFile& file, const SFieldHeader& field, SCreatorInfo& info) {
-    uint8_t* record = reinterpret_cast<uint8_t*>(&info);
+void ReadCreatorField(vcKFile& file, const SFieldHeader& field, void* info) {
+    uint8_t* record = static_cast<uint8_t*>(info);
     const SCreatorKey* key = FindKey(field.key);
     uint32_t skipped = field.length;
     if (key && key->area != 0) {
@@ -61,14 +61,12 @@ void ReadField(vcKFile& file, const SFieldHeader& field, SCreatorInfo& info) {
 
 } // namespace
 
-SCreatorInfo ReadCreatorFields(const SReadContext& context, uint32_t length) {
-    SCreatorInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.size = sizeof info;
+void ReadFieldEntries(const SReadContext& context, uint32_t length, FieldReader read,
+                      void* record) {
     uint32_t remaining = length;
     while (remaining != 0) {
         SFieldHeader field = ReadFieldHeader(*context.file);
-        ReadField(*context.file, field, info);
+        read(*context.file, field, record);
         ReportFilePosition(context);
         uint64_t used = uint64_t(field.length) + kFieldHeaderSize;
         if (remaining < used) {
@@ -77,6 +75,13 @@ SCreatorInfo ReadCreatorFields(const SReadContext& context, uint32_t length) {
         }
         remaining -= static_cast<uint32_t>(used);
     }
+}
+
+SCreatorInfo ReadCreatorFields(const SReadContext& context, uint32_t length) {
+    SCreatorInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.size = sizeof info;
+    ReadFieldEntries(context, length, ReadCreatorField, &info);
     return info;
 }
 

@@ -43,6 +43,18 @@ SFieldHeader ReadFieldHeader(vcKFile& file) {
     return header;
 }
 
+SChunk ReadFirstChunk(const SReadContext& context, uint16_t id, uint32_t minimum) {
+    const SBlockHeader header = ReadBlockHeader(*context.file);
+    if (header.id != id || header.length < minimum) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    SChunk chunk = ReadChunk(context);
+    if (chunk.block.Empty() || chunk.length < minimum) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    return chunk;
+}
+
 uint32_t SeekForward(vcKFile& file, uint32_t distance) {
     // A length of 2 GiB or more would move backwards as one signed distance
     // and could make a reader walk the same bytes for ever.
@@ -64,9 +76,13 @@ uint32_t SeekTo(vcKFile& file, uint32_t position) {
     return SeekForward(file, position);
 }
 
-void SkipBlock(const SReadContext& context, const SBlockHeader& header) {
-    if (header.length == 0) {
+void SkipBytes(const SReadContext& context, uint32_t length) {
+    if (length == 0) {
         return;
     }
-    ReportPosition(context, SeekForward(*context.file, header.length));
+    ReportPosition(context, SeekForward(*context.file, length));
+}
+
+void SkipBlock(const SReadContext& context, const SBlockHeader& header) {
+    SkipBytes(context, header.length);
 }

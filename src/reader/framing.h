@@ -33,6 +33,12 @@ uint32_t ReadFileU32(vcKFile& file);
 SBlockHeader ReadBlockHeader(vcKFile& file);
 SFieldHeader ReadFieldHeader(vcKFile& file);
 
+// Reads a sub-block's header and its first chunk, which must be block
+// `id` with a body of at least `minimum` bytes and a chunk of at least
+// `minimum` bytes; otherwise raises ERR_BAD_FILE (before the chunk is read
+// when the header is wrong). Answers the chunk.
+SChunk ReadFirstChunk(const SReadContext& context, uint16_t id, uint32_t minimum);
+
 // Moves forward by `distance` bytes, in steps that the file's signed 32-bit
 // distance can carry, and answers the new position. Moving past the end of
 // the file is allowed; what is read there fails.
@@ -42,6 +48,9 @@ uint32_t SeekForward(vcKFile& file, uint32_t distance);
 // size, and answers it.
 uint32_t SeekTo(vcKFile& file, uint32_t position);
 
-// Moves over the block's body and reports progress; a block of length 0
-// is not moved over and reports nothing. A stop answer raises ERR_CANCELLED.
+// Moves over `length` bytes and reports progress; a length of 0 is not
+// moved over and reports nothing. A stop answer raises ERR_CANCELLED.
+void SkipBytes(const SReadContext& context, uint32_t length);
+
+// Moves over the block's body as SkipBytes does.
 void SkipBlock(const SReadContext& context, const SBlockHeader& header);

@@ -46,18 +46,6 @@ void ReadVectorExtensionAt(SBlockLoop& loop, uint32_t start, SLayerInfo& layer) 
     SeekTo(file, end);
 }
 
-// Hands the bitmaps to the receiver with the layer; from the call on they
-// are the receiver's, whatever it answers.
-void DeliverLayer(const SConduit* table, SLayerInfo& layer, SLayerBitmaps& bitmaps) {
-    if (!HasEntry(table, &SConduit::PutLayer)) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    layer.image = bitmaps.image.Release();
-    layer.transparency = bitmaps.transparency.Release();
-    layer.mask = bitmaps.mask.Release();
-    Deliver(table, &SConduit::PutLayer, &layer);
-}
-
 void ReadLayer(SBlockLoop& loop) {
     const SReadContext& context = *loop.context;
     SLayerInfo layer;

@@ -1,68 +1,19 @@
 #include "reader/layer_channels.h"
 
 #include "platform/kelvor_error.h"
-#include "reader/channel.h"
+#include "reader/channel_target.h"
+#include "reader/conduit_calls.h"
 #include "reader/framing.h"
 
 namespace {
 
 constexpr uint32_t kBitmapChunkMinimum = 8;
 
-// Channel bitmap types.
-constexpr uint16_t kChannelImage = 0;
-constexpr uint16_t kChannelTransparency = 1;
-constexpr uint16_t kChannelMask = 2;
-constexpr uint16_t kChannelAdjustmentMask = 7;
-
 struct SChannelHeader {
     uint32_t compressedLength;
     uint16_t type;
     uint16_t kind;
 };
-
-// What a channel fills: the bitmap, how it is made, and where its rows go.
-struct SChannelTarget {
-    CGlobalBlock* bitmap;
-    RECT bounds; // the rectangle the bitmap covers
-    uint16_t depth;
-    uint8_t grey;
-    uint8_t fill;
-    RECT placement;
-};
-
-void Check(KelvorErrorCode code) {
-    if (code != ERR_NONE) {
-        RaiseError(code);
-    }
-}
-
-// Makes a bitmap of the rectangle's size, computed in 64 bits; a size no
-// bitmap can have is memory that cannot be had.
-CGlobalBlock MakeBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey, uint8_t fill) {
-    if (width > INT32_MAX || height > INT32_MAX) {
-        RaiseError(ERR_OUT_OF_MEMORY);
-    }
-    HGLOBAL handle = 0;
-    Check(CreateChannelBitmap(width, height, depth, grey, fill, &handle));
-    return CGlobalBlock::Adopt(handle);
-}
-
-void DecodeInto(const SReadContext& context, const SChannelHeader& channel,
-                const SChannelTarget& target) {
-    const int64_t width = int64_t(target.bounds.right) - target.bounds.left;
-    const int64_t height = int64_t(target.bounds.bottom) - target.bounds.top;
-    if (width <= 0 || height <= 0) {
-        CGlobalBlock scratch = MakeBitmap(1, 1, target.depth, target.grey, target.fill);
-        Check(ReadChannel(*context.file, context.compression, channel.kind, scratch.Handle(),
-                          target.placement));
-        return;
-    }
-    if (target.bitmap->Empty()) {
-        *target.bitmap = MakeBitmap(width, height, target.depth, target.grey, target.fill);
-    }
-    Check(ReadChannel(*context.file, context.compression, channel.kind, target.bitmap->Handle(),
-                      target.placement));
-}
 
 // Reads one channel sub-block's header and chunk; its data follows.
 SChannelHeader ReadChannelHeader(const SReadContext& context) {
@@ -78,34 +29,45 @@ SChannelHeader ReadChannelHeader(const SReadContext& context) {
 void ReadOneChannel(const SReadContext& context, const SLayerInfo& layer,
                     const SLayerPlacement& placement, SLayerBitmaps& bitmaps) {
     const SChannelHeader channel = ReadChannelHeader(context);
-    const SRect imageRect = layer.imageRect;
-    const SRect maskRect = layer.maskRect;
-    const uint16_t depth = context.bitDepth;
-    switch (channel.type) {
-    case kChannelImage:
-        DecodeInto(context, channel,
-                   SChannelTarget{&bitmaps.image, ToRECT(imageRect), depth, context.greyscale,
-                                  uint8_t(depth == 24 ? 255 : 0), placement.saved});
-        break;
-    case kChannelTransparency:
-        DecodeInto(
-            context, channel,
-            SChannelTarget{&bitmaps.transparency, ToRECT(imageRect), 8, 1, 0, placement.saved});
-        break;
-    case kChannelMask:
-    case kChannelAdjustmentMask:
-        DecodeInto(context, channel,
-                   SChannelTarget{&bitmaps.mask, ToRECT(maskRect), 8, 1, 0, placement.savedMask});
-        break;
-    default:
+    SChannelTarget target{};
+    if (LayerChannelTarget(context, layer, placement, bitmaps, channel.type, &target)) {
+        DecodeChannelInto(context, context.compression, channel.kind, target);
+    } else {
         // A kind of channel this reader does not know: its data is moved
         // over, so that the layer's other channels are still read.
         SeekForward(*context.file, channel.compressedLength);
-        break;
     }
 }
 
 } // namespace
+
+bool LayerChannelTarget(const SReadContext& context, const SLayerInfo& layer,
+                        const SLayerPlacement& placement, SLayerBitmaps& bitmaps, uint16_t type,
+                        SChannelTarget* target) {
+    const SRect imageRect = layer.imageRect;
+    const SRect maskRect = layer.maskRect;
+    const uint16_t depth = context.bitDepth;
+    switch (type) {
+    case kLayerChannelImage:
+        *target = SChannelTarget{&bitmaps.image,
+                                 ToRECT(imageRect),
+                                 depth,
+                                 context.greyscale,
+                                 uint8_t(depth == 24 ? 255 : 0),
+                                 placement.saved};
+        return true;
+    case kLayerChannelTransparency:
+        *target =
+            SChannelTarget{&bitmaps.transparency, ToRECT(imageRect), 8, 1, 0, placement.saved};
+        return true;
+    case kLayerChannelMask:
+    case kLayerChannelAdjustmentMask:
+        *target = SChannelTarget{&bitmaps.mask, ToRECT(maskRect), 8, 1, 0, placement.savedMask};
+        return true;
+    default:
+        return false;
+    }
+}
 
 void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
                        const SLayerPlacement& placement, SLayerBitmaps& bitmaps) {
@@ -117,4 +79,14 @@ void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
     for (uint16_t i = 0; i < count; ++i) {
         ReadOneChannel(context, layer, placement, bitmaps);
     }
+}
+
+void DeliverLayer(const SConduit* table, SLayerInfo& layer, SLayerBitmaps& bitmaps) {
+    if (!HasEntry(table, &SConduit::PutLayer)) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    layer.image = bitmaps.image.Release();
+    layer.transparency = bitmaps.transparency.Release();
+    layer.mask = bitmaps.mask.Release();
+    Deliver(table, &SConduit::PutLayer, &layer);
 }

@@ -3,7 +3,9 @@
 // transparency plane or mask plane.
 #pragma once
 
+#include "conduit/conduit.h"
 #include "conduit/records.h"
+#include "reader/channel_target.h"
 #include "reader/global_block.h"
 #include "reader/layer_chunk.h"
 #include "reader/read_context.h"
@@ -14,6 +16,18 @@ struct SLayerBitmaps {
     CGlobalBlock transparency; // 8-bit plane sized to the image rectangle
     CGlobalBlock mask;         // 8-bit plane sized to the mask rectangle
 };
+
+// Bitmap types of layer channels.
+constexpr uint16_t kLayerChannelImage = 0;
+constexpr uint16_t kLayerChannelTransparency = 1;
+constexpr uint16_t kLayerChannelMask = 2;
+constexpr uint16_t kLayerChannelAdjustmentMask = 7;
+
+// Where a layer channel of bitmap `type` goes (see ReadLayerChannels);
+// false for a type that fills none of the layer's bitmaps.
+bool LayerChannelTarget(const SReadContext& context, const SLayerInfo& layer,
+                        const SLayerPlacement& placement, SLayerBitmaps& bitmaps, uint16_t type,
+                        SChannelTarget* target);
 
 // Reads the bitmap chunk and every channel sub-block of `layer`, making
 // each bitmap on the first channel that fills it:
@@ -30,3 +44,9 @@ struct SLayerBitmaps {
 // `bitmaps`, whose owner releases it.
 void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
                        const SLayerPlacement& placement, SLayerBitmaps& bitmaps);
+
+// Hands the bitmaps to the receiver with the layer (PutLayer); from the
+// call on they are the receiver's, whatever it answers. Without a PutLayer
+// entry the bitmaps are released and ERR_BAD_PARAMETER raised; the
+// receiver's failure is raised.
+void DeliverLayer(const SConduit* table, SLayerInfo& layer, SLayerBitmaps& bitmaps);

@@ -1,6 +1,5 @@
 #include "reader/layer_chunk.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/kelvor_error.h"
@@ -8,28 +7,12 @@
 namespace {
 
 constexpr uint32_t kLayerChunkMinimum = 119;
-// Bytes of fields from the layer type to the last blend-range entry.
-constexpr uint32_t kFieldsAfterName = 115;
 constexpr uint32_t kNameStart = 6;
-constexpr uint32_t kLongestName = 255;
 constexpr uint32_t kBlendRangeEntries = 5;
 constexpr uint32_t kBlendRangeEntryBytes = 8;
 
-RECT RectAt(const CChunkView& view, uint32_t offset) {
-    return RECT{view.I32(offset), view.I32(offset + 4), view.I32(offset + 8),
-                view.I32(offset + 12)};
-}
-
 uint8_t Flag(uint8_t stored) {
     return stored != 0 ? 1 : 0;
-}
-
-void CopyName(const CChunkView& view, uint32_t length, SLayerInfo& layer) {
-    const uint32_t kept = std::min(length, kLongestName);
-    for (uint32_t i = 0; i < kept; ++i) {
-        layer.name[i] = static_cast<char>(view.U8(kNameStart + i));
-    }
-    layer.name[kept] = 0;
 }
 
 // Five entries as stored, or every range full (0, 0, 255, 255) when the
@@ -50,18 +33,10 @@ void CopyBlendRanges(const CChunkView& view, uint32_t offset, uint16_t count, SL
 
 } // namespace
 
-SLayerPlacement ParseLayerChunk(const SChunk& chunk, SLayerInfo& layer) {
-    const CChunkView view(chunk);
-    const uint32_t nameLength = view.U16(4);
-    const uint32_t a = kNameStart + nameLength; // the first field after the name
-    if (chunk.length < kLayerChunkMinimum || chunk.length - kFieldsAfterName < a) {
-        RaiseError(ERR_BAD_FILE);
-    }
-    CopyName(view, nameLength, layer);
+SLayerPlacement ParseLayerFields(const CChunkView& view, uint32_t a, SLayerInfo& layer) {
     layer.type = view.U8(a);
-
-    const RECT image = RectAt(view, a + 1);
-    RECT saved = RectAt(view, a + 17);
+    const RECT image = view.Rect(a + 1);
+    RECT saved = view.Rect(a + 17);
     RECT savedAbsolute = saved;
     OffsetRect(&savedAbsolute, image.left, image.top);
     layer.imageRect = ToSRect(image);
@@ -69,12 +44,12 @@ SLayerPlacement ParseLayerChunk(const SChunk& chunk, SLayerInfo& layer) {
 
     layer.opacity = view.U8(a + 33);
     layer.blendMode = view.U8(a + 34);
-    const RECT mask = RectAt(view, a + 38);
+    const RECT mask = view.Rect(a + 38);
     layer.flags = view.U8(a + 35) | (IsRectEmpty(&mask) ? 0 : kLayerHasMaskRect);
     layer.transparencyProtected = Flag(view.U8(a + 36));
     layer.linkGroup = view.U8(a + 37);
     layer.maskRect = ToSRect(mask);
-    const RECT savedMask = RectAt(view, a + 54);
+    const RECT savedMask = view.Rect(a + 54);
     layer.maskLinked = Flag(view.U8(a + 70));
     layer.maskDisabled = Flag(view.U8(a + 71));
     layer.maskOutsideVisible = Flag(view.U8(a + 72));
@@ -82,4 +57,15 @@ SLayerPlacement ParseLayerChunk(const SChunk& chunk, SLayerInfo& layer) {
     layer.blendRangeCount = rangeCount;
     CopyBlendRanges(view, a + 75, rangeCount, layer);
     return SLayerPlacement{saved, savedMask};
+}
+
+SLayerPlacement ParseLayerChunk(const SChunk& chunk, SLayerInfo& layer) {
+    const CChunkView view(chunk);
+    const uint32_t nameLength = view.U16(4);
+    const uint32_t a = kNameStart + nameLength; // the first field after the name
+    if (chunk.length < kLayerChunkMinimum || chunk.length - kLayerFieldsAfterName < a) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    CopyName(view, kNameStart, nameLength, layer.name);
+    return ParseLayerFields(view, a, layer);
 }

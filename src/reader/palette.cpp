@@ -34,13 +34,16 @@ void ReadPalette(SBlockHeader& header, SBlockLoop& loop) {
     uint32_t count = CChunkView(header.chunk).U32(4);
     header.chunk.block.Free();
 
-    CGlobalBlock entries = ReadPaletteEntries(context, count);
-    if (!HasEntry(loop.table, &SConduit::PutPalette)) {
+    DeliverPalette(loop.table, ReadPaletteEntries(context, count), count);
+}
+
+void DeliverPalette(const SConduit* table, CGlobalBlock entries, uint32_t count) {
+    if (!HasEntry(table, &SConduit::PutPalette)) {
         RaiseError(ERR_BAD_PARAMETER);
     }
     SPaletteInfo palette{};
     palette.size = sizeof palette;
     palette.entries = entries.Release();
     palette.count = count;
-    Deliver(loop.table, &SConduit::PutPalette, &palette);
+    Deliver(table, &SConduit::PutPalette, &palette);
 }

@@ -19,3 +19,8 @@ void ReadPalette(SBlockHeader& header, SBlockLoop& loop);
 // stored. Entries that would run past the end of the file raise ERR_READ
 // before anything is allocated.
 CGlobalBlock ReadPaletteEntries(const SReadContext& context, uint32_t count);
+
+// Delivers SPaletteInfo with the entry block, which passes to the receiver
+// with the call; without a PutPalette entry the block is released and
+// ERR_BAD_PARAMETER raised.
+void DeliverPalette(const SConduit* table, CGlobalBlock entries, uint32_t count);

@@ -19,9 +19,9 @@ std::array<uint8_t, 40> SLayerFields::DefaultRanges() {
     return ranges;
 }
 
-ByteWriter LayerChunk(const SLayerFields& layer) {
+ByteWriter LayerFields(const SLayerFields& layer) {
     ByteWriter fields;
-    fields.U16(static_cast<uint32_t>(layer.name.size())).Text(layer.name).U8(layer.type);
+    fields.U8(layer.type);
     PutRect(fields, layer.imageRect);
     PutRect(fields, layer.savedRect);
     fields.U8(layer.opacity)
@@ -31,11 +31,18 @@ ByteWriter LayerChunk(const SLayerFields& layer) {
         .U8(layer.linkGroup);
     PutRect(fields, layer.maskRect);
     PutRect(fields, layer.savedMaskRect);
-    fields.U8(layer.maskLinked)
+    return fields.U8(layer.maskLinked)
         .U8(layer.maskDisabled)
         .U8(layer.maskOutsideVisible)
         .U16(layer.blendRangeCount)
-        .Bytes(layer.blendRanges.data(), layer.blendRanges.size())
+        .Bytes(layer.blendRanges.data(), layer.blendRanges.size());
+}
+
+ByteWriter LayerChunk(const SLayerFields& layer) {
+    ByteWriter fields;
+    fields.U16(static_cast<uint32_t>(layer.name.size()))
+        .Text(layer.name)
+        .Append(LayerFields(layer))
         .Fill(layer.extraChunkBytes, 0xEE);
     return Chunk(fields);
 }
@@ -46,12 +53,15 @@ ByteWriter ChannelBlockOf(uint16_t type, uint16_t kind, const std::vector<uint8_
     return Block(5, body.Bytes(data));
 }
 
-ByteWriter ChannelBlock(uint16_t code, const SChannelFields& channel) {
+std::vector<uint8_t> ChannelData(uint16_t code, const SChannelFields& channel) {
     // A channel of no bytes stores no data, not even an empty zlib stream:
     // its reader reads nothing.
     const bool empty = channel.rows.empty() || channel.rows[0].empty();
-    return ChannelBlockOf(channel.type, channel.kind,
-                          empty ? std::vector<uint8_t>() : EncodeChannel(code, channel.rows));
+    return empty ? std::vector<uint8_t>() : EncodeChannel(code, channel.rows);
+}
+
+ByteWriter ChannelBlock(uint16_t code, const SChannelFields& channel) {
+    return ChannelBlockOf(channel.type, channel.kind, ChannelData(code, channel));
 }
 
 ByteWriter BitmapChunk(uint16_t channels) {

@@ -61,12 +61,17 @@ struct SLayerFields {
     static std::array<uint8_t, 40> DefaultRanges();
 };
 
+// The layer's 115 bytes of fields from its type to its blend ranges, laid
+// out alike in every version.
+ByteWriter LayerFields(const SLayerFields& layer);
 // The layer chunk alone.
 ByteWriter LayerChunk(const SLayerFields& layer);
 // A channel sub-block whose data is `data` as stored.
 ByteWriter ChannelBlockOf(uint16_t type, uint16_t kind, const std::vector<uint8_t>& data);
-// A channel sub-block of rows in compression `code`; no rows, or rows of
+// The channel's rows as stored in compression `code`; no rows, or rows of
 // no bytes, store no data.
+std::vector<uint8_t> ChannelData(uint16_t code, const SChannelFields& channel);
+// A channel sub-block of the rows in compression `code`.
 ByteWriter ChannelBlock(uint16_t code, const SChannelFields& channel);
 // The bitmap chunk: the bitmap count (not used) and the channel count.
 ByteWriter BitmapChunk(uint16_t channels);

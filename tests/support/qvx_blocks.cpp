@@ -2,22 +2,24 @@
 
 namespace qvxtest {
 
+ByteWriter AttributeFields(const SAttributesFields& fields) {
+    return ByteWriter()
+        .I32(fields.width)
+        .I32(fields.height)
+        .F64(fields.resolution)
+        .U8(fields.resolutionUnit)
+        .U16(fields.compression)
+        .U16(fields.bitDepth)
+        .U16(fields.planes)
+        .U32(fields.colours)
+        .U8(fields.greyscale)
+        .U32(fields.imageBytes)
+        .U32(fields.activeLayer)
+        .U16(fields.layerCount);
+}
+
 ByteWriter AttributesChunk(const SAttributesFields& fields) {
-    return Chunk(ByteWriter()
-                     .I32(fields.width)
-                     .I32(fields.height)
-                     .F64(fields.resolution)
-                     .U8(fields.resolutionUnit)
-                     .U16(fields.compression)
-                     .U16(fields.bitDepth)
-                     .U16(fields.planes)
-                     .U32(fields.colours)
-                     .U8(fields.greyscale)
-                     .U32(fields.imageBytes)
-                     .U32(fields.activeLayer)
-                     .U16(fields.layerCount)
-                     .U32(fields.contentsFlags)
-                     .Fill(fields.extraBytes, 0xEE));
+    return Chunk(AttributeFields(fields).U32(fields.contentsFlags).Fill(fields.extraBytes, 0xEE));
 }
 
 ByteWriter AttributesBlock(const SAttributesFields& fields) {

@@ -30,9 +30,12 @@ struct SAttributesFields {
     uint32_t activeLayer = 0;
     uint16_t layerCount = 1;
     uint32_t contentsFlags = 0;
-    size_t extraBytes = 0; // bytes after the 46 that every chunk has
+    size_t extraBytes = 0; // bytes after the 46 that every chunk has (38 in version 3)
 };
 
+// The 38 bytes of fields from the width to the layer count, laid out alike
+// in every version.
+ByteWriter AttributeFields(const SAttributesFields& fields);
 // The 46-byte (or longer) chunk and block 0 around it.
 ByteWriter AttributesChunk(const SAttributesFields& fields = {});
 ByteWriter AttributesBlock(const SAttributesFields& fields = {});

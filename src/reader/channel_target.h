@@ -1,0 +1,29 @@
+// Where one channel's data goes: the bitmap it fills, how that bitmap is
+// made on the first channel that fills it, and the rectangle its rows are
+// decoded into. Layers, selections, alpha channels and composite images of
+// both version families decode their channels this way.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32.h"
+#include "reader/global_block.h"
+#include "reader/read_context.h"
+
+struct SChannelTarget {
+    CGlobalBlock* bitmap; // made on first use, then filled by every channel
+    RECT bounds;          // the rectangle the bitmap covers: its width and height
+    uint16_t depth;
+    uint8_t grey; // the grey ramp for an 8-bit bitmap
+    uint8_t fill; // every pixel byte of a new bitmap
+    RECT placement;
+};
+
+// Decodes the channel data at the file's position, stored with compression
+// `code`, into the target's placement rectangle, making the bitmap when it
+// does not exist yet. A bitmap whose bounds are empty is not made: the
+// channel is decoded into a one-pixel scratch bitmap and dropped, so that
+// its data is read all the same. A size no bitmap can have raises
+// ERR_OUT_OF_MEMORY; the decoder's failures are raised.
+void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
+                       const SChannelTarget& target);
