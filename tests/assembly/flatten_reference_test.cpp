@@ -6,6 +6,7 @@
 #include <random>
 
 #include "flatten_fixture.h"
+#include "support/vector_blocks.h"
 
 namespace {
 
@@ -128,6 +129,24 @@ private:
         (void)picture;
     }
 
+    // A vector layer's extension of up to two shapes of any type, with
+    // entries of every kind.
+    qvxtest::ByteWriter Shapes() {
+        std::vector<qvxtest::SShapeFields> shapes(size_t(Between(0, 2)));
+        for (qvxtest::SShapeFields& shape : shapes) {
+            shape.type = uint16_t(Between(1, 4));
+            shape.flags = uint32_t(Between(0, 7));
+            shape.name = "shape";
+            shape.points.resize(size_t(Between(0, 2)));
+            shape.entries.resize(size_t(Between(0, 3)));
+            for (qvxtest::SShapeEntryFields& entry : shape.entries) {
+                entry.type = uint16_t(Between(1, 3));
+                entry.text = "text";
+            }
+        }
+        return qvxtest::VectorExtension(shapes);
+    }
+
     SLayerModel Layer(const SPicture& picture) {
         SLayerModel model;
         const int pick = Between(1, 100);
@@ -135,7 +154,7 @@ private:
         if (model.layer.type == 4) {
             model.extension = qvxtest::AdjustmentExtension(8, {qvxtest::CountingChunk(8)});
         } else if (model.layer.type == 3) {
-            model.extension = qvxtest::Block(13, qvxtest::ByteWriter().Fill(Between(0, 20), 0x77));
+            model.extension = Shapes();
         }
         model.layer.rect = Rect(picture);
         model.layer.flags = uint8_t(Chance(90) ? 1 : 0);
