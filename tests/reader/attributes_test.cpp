@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "attributes_fixture.h"
 #include "platform/testing.h"
 #include "reader/attributes.h"
 #include "support/leak_check.h"
@@ -15,52 +16,20 @@ namespace {
 
 using namespace qvxtest;
 
-SAttributesFields DistinctFields() {
-    SAttributesFields f;
-    f.width = 1234;
-    f.height = -56;
-    f.resolution = 118.11;
-    f.resolutionUnit = 2;
-    f.compression = 1;
-    f.bitDepth = 8;
-    f.planes = 3;
-    f.colours = 256;
-    f.greyscale = 7;
-    f.imageBytes = 0x01020304;
-    f.activeLayer = 9;
-    f.layerCount = 65535;
-    f.contentsFlags = 0xA0B0C0D0;
-    return f;
-}
-
 TEST(ImageAttributesBlock, DeliversEveryFieldWithTheFileLength) {
-    CReaderRun run(QvxFile({}, DistinctFields()));
+    CReaderRun run(QvxFile({}, DistinctAttributes()));
     ASSERT_EQ(run.Read(), ERR_NONE);
     const SConduitCall* call = run.conduit.Find("PutImageAttributes");
     ASSERT_NE(call, nullptr);
     SImageAttributes a = call->As<SImageAttributes>();
-    SImageAttributes expected;
-    std::memset(&expected, 0, sizeof expected);
-    expected.size = 61;
-    expected.width = 1234;
-    expected.height = -56;
-    expected.resolution = 118.11;
-    expected.resolutionUnit = 2;
-    expected.bitDepth = expected.bitDepth2 = 8;
-    expected.planes = expected.planes2 = 3;
-    expected.greyscale = 1; // any non-zero byte
-    expected.colours = 256;
-    expected.imageBytes = 0x01020304;
-    expected.fileBytes = static_cast<uint32_t>(run.file.Bytes().size());
-    expected.layerCount = 65535; // widened, not sign-extended
-    expected.activeLayer = 9;
-    expected.contentsFlags = 0xA0B0C0D0;
+    const SImageAttributes expected =
+        DistinctAttributesRecord(static_cast<uint32_t>(run.file.Bytes().size()), 0xA0B0C0D0);
     EXPECT_EQ(std::memcmp(&a, &expected, sizeof a), 0);
     EXPECT_EQ(run.conduit.Calls().back().As<SFormatInfo>().compression, 7u);
 }
 
 TEST(ImageAttributesBlock, FillsTheReadingContext) {
-    CMemoryFile file(AttributesBlock(DistinctFields()).Data());
+    CMemoryFile file(AttributesBlock(DistinctAttributes()).Data());
     file.Open(1);
     SReadContext context{};
     context.file = &file;

@@ -8,10 +8,6 @@
 namespace qvxtest {
 namespace {
 
-template <class T> T Val(T value) {
-    return value;
-}
-
 // Reads one adjustment layer with the given extension and a mask channel
 // after it; answers the run's result and the delivered record.
 KelvorErrorCode ReadAdjustment(const ByteWriter& extension, SLayerInfo* layer) {

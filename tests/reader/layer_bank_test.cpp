@@ -9,68 +9,19 @@
 namespace qvxtest {
 namespace {
 
-template <class T> T Val(T value) {
-    return value;
-}
-
 SAttributesFields Attributes(uint16_t layers, uint16_t depth = 24) {
     return LayeredAttributes(4, 3, depth, layers);
 }
 
 TEST(LayerBank, RecordHoldsTheChunkFields) {
-    SLayerFields fields;
-    fields.name = std::string(300, 'n');
-    fields.name[254] = 'x';
+    SLayerFields fields = DistinctLayerFields();
     fields.type = 2;
-    fields.imageRect = {100, 200, 104, 203};
-    fields.savedRect = {2, 3, 12, 13};
-    fields.opacity = 77;
-    fields.blendMode = 13;
-    fields.flags = 0x81;
-    fields.transparencyProtected = 7;
-    fields.linkGroup = 5;
-    fields.maskRect = {-1, -2, 3, 4};
-    fields.maskLinked = 2;
-    fields.maskDisabled = 3;
-    fields.maskOutsideVisible = 9;
-    fields.blendRangeCount = 2;
-    for (size_t i = 0; i < fields.blendRanges.size(); ++i) {
-        fields.blendRanges[i] = uint8_t(i * 3);
-    }
-    fields.extraChunkBytes = 9;
     CLayerRun run(LayeredFile({fields}, Attributes(1)));
     ASSERT_EQ(run.Read(), ERR_NONE);
     const std::vector<SLayerInfo> layers = run.Layers();
     ASSERT_EQ(layers.size(), 1u);
-    const SLayerInfo& layer = layers[0];
-    EXPECT_EQ(Val(layer.size), 1599u);
-    EXPECT_EQ(std::string(layer.name), std::string(254, 'n') + "x") << "the first 255 bytes";
-    EXPECT_EQ(Val(layer.type), 2u);
-    const SRect image = layer.imageRect;
-    const SRect saved = layer.savedRect;
-    const SRect mask = layer.maskRect;
-    EXPECT_EQ(image.left, 100);
-    EXPECT_EQ(image.bottom, 203);
-    EXPECT_EQ(saved.left, 102) << "made absolute";
-    EXPECT_EQ(saved.top, 203);
-    EXPECT_EQ(saved.right, 112);
-    EXPECT_EQ(saved.bottom, 213);
-    EXPECT_EQ(mask.left, -1);
-    EXPECT_EQ(mask.bottom, 4);
-    EXPECT_EQ(Val(layer.opacity), 77);
-    EXPECT_EQ(Val(layer.blendMode), 13);
-    EXPECT_EQ(Val(layer.flags), 0x83) << "bit 1 for the mask rectangle";
-    EXPECT_EQ(Val(layer.transparencyProtected), 1);
-    EXPECT_EQ(Val(layer.linkGroup), 5);
-    EXPECT_EQ(Val(layer.maskLinked), 1);
-    EXPECT_EQ(Val(layer.maskDisabled), 1);
-    EXPECT_EQ(Val(layer.maskOutsideVisible), 1);
-    EXPECT_EQ(Val(layer.blendRangeCount), 2);
-    EXPECT_EQ(layer.blendRanges[0].source[1], 3);
-    EXPECT_EQ(layer.blendRanges[4].destination[3], 117);
-    EXPECT_EQ(Val(layer.image), 0u) << "no channels, no bitmaps";
-    EXPECT_EQ(Val(layer.transparency), 0u);
-    EXPECT_EQ(Val(layer.mask), 0u);
+    ExpectDistinctLayerRecord(layers[0]);
+    EXPECT_EQ(Val(layers[0].type), 2u);
     EXPECT_NE(run.conduit.Find("PutFormatInfo"), nullptr) << "the read went on after the bank";
 }
 

@@ -6,10 +6,6 @@
 namespace qvxtest {
 namespace {
 
-template <class T> T Val(T value) {
-    return value;
-}
-
 using Plane = std::vector<std::vector<uint8_t>>;
 
 SAttributesFields Attributes(uint16_t depth, uint16_t code, uint8_t greyscale = 0,

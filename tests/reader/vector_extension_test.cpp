@@ -5,14 +5,11 @@
 
 #include "platform/testing.h"
 #include "support/leak_check.h"
+#include "support/read_sweeps.h"
 #include "vector_fixture.h"
 
 namespace qvxtest {
 namespace {
-
-template <class T> T Val(T value) {
-    return value;
-}
 
 SShapeEntryFields ValueEntry(uint16_t type, uint32_t value) {
     SShapeEntryFields entry;
@@ -385,6 +382,20 @@ TEST(VectorExtension, EveryFailingAllocationGivesOutOfMemory) {
         run.conduit.KeepHandles(false);
         EXPECT_EQ(run.Read(), failing == 0 ? ERR_NONE : ERR_OUT_OF_MEMORY);
     });
+}
+
+TEST(VectorExtension, EveryPrefixAndByteChangeEndsCleanly) {
+    SBlockSample sample(Header(4, 0).Append(AttributesBlock(LayeredAttributes(4, 3, 24, 2))), 10);
+    sample.Add(LayerBank(
+        {VectorLayer(VectorExtension({Type1Shape(), NamedShape(3)})), PlaneLayer("top", 1)}, 0));
+    const SampleRead read = [](CReaderRun& run) {
+        run.conduit.SetAnswer("WantLayers", 1);
+        const KelvorErrorCode result = run.Read();
+        EXPECT_FALSE(run.file.IsOpen());
+        return result;
+    };
+    SweepPrefixes(sample, read);
+    SweepByteChanges(sample.bytes, read);
 }
 
 } // namespace

@@ -7,17 +7,23 @@
 
 namespace qvxtest {
 
-SBlockSample::SBlockSample(const std::vector<ByteWriter>& blocks) : bytes(QvxFile()) {
-    ends.push_back(bytes.Size());
+SBlockSample::SBlockSample(const std::vector<ByteWriter>& blocks) : SBlockSample(QvxFile(), 10) {
     for (const ByteWriter& block : blocks) {
-        bytes.Append(block);
-        ends.push_back(bytes.Size());
+        Add(block);
     }
+}
+
+SBlockSample::SBlockSample(const ByteWriter& start, size_t headerSize)
+    : bytes(start), ends{start.Size()}, headerSize(headerSize) {}
+
+void SBlockSample::Add(const ByteWriter& block) {
+    bytes.Append(block);
+    ends.push_back(bytes.Size());
 }
 
 bool SBlockSample::Readable(size_t prefix) const {
     for (size_t end : ends) {
-        if (prefix >= end && prefix - end < 10) {
+        if (prefix >= end && prefix - end < headerSize) {
             return true;
         }
     }

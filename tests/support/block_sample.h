@@ -13,8 +13,14 @@
 namespace qvxtest {
 
 struct SBlockSample {
-    // The header and the default image attributes, then `blocks`.
+    // The header and the default image attributes of major version 4, then
+    // `blocks`.
     explicit SBlockSample(const std::vector<ByteWriter>& blocks);
+    // `start` (a header and the image attributes), then blocks added one by
+    // one; `headerSize` is the block header's size in that version.
+    SBlockSample(const ByteWriter& start, size_t headerSize);
+
+    void Add(const ByteWriter& block);
 
     // A prefix reads well when it ends less than a block header after the
     // end of a block.
@@ -28,6 +34,7 @@ struct SBlockSample {
 
     ByteWriter bytes;
     std::vector<size_t> ends; // where each block ends, the attributes first
+    size_t headerSize = 10;
 };
 
 // Calls `body` with every copy of `bytes` that has one byte changed by an
