@@ -1,22 +1,140 @@
-// The top level of the version-3 reader. Its blocks are not read yet: the
-// file is opened and its header checked as for any read, and the read then
-// ends as one of an unsupported version.
+// The top level and the block loop of the version-3 reader.
 #include "reader/reader_v3.h"
 
+#include <cstring>
+
 #include "platform/kelvor_error.h"
+#include "reader/conduit_calls.h"
+#include "reader/framing.h"
+#include "reader/progress.h"
 #include "reader/read_start.h"
+#include "reader/v3_blocks.h"
+
+namespace {
+
+bool IsPaletteOrLayers(uint16_t id) {
+    return id == kBlockPalette || id == kBlockLayerBank;
+}
+
+// Whether the receiver wants the block, by its answers right now. The
+// palette and the layers are also read while a wanted thumbnail has not
+// been delivered yet.
+bool ShouldReadV3(uint16_t id, const SBlockLoopV3& loop) {
+    const SConduit* table = loop.table;
+    bool read;
+    switch (id) {
+    case kBlockCreator:
+    case kBlockAlphaBank:
+    case kBlockExtendedData:
+    case kBlock11:
+        read = true;
+        break;
+    case kBlockPalette:
+    case kBlockLayerBank:
+        read = Ask(table, &SConduit::WantLayers);
+        break;
+    case kBlockSelection:
+        read = Ask(table, &SConduit::WantSelection);
+        break;
+    case kBlockComposite:
+        read = Ask(table, &SConduit::WantThumbnail);
+        break;
+    default:
+        read = false;
+        break;
+    }
+    return read || (IsPaletteOrLayers(id) && loop.thumbnailWanted && !loop.thumbnailDone);
+}
+
+void ReadBlockV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
+    switch (header.id) {
+    case kBlockCreator:
+        ReadCreatorV3(header, loop);
+        break;
+    case kBlockPalette:
+        ReadPaletteV3(header, loop);
+        break;
+    case kBlockLayerBank:
+        if (header.leadingLength != 0) {
+            RaiseError(ERR_BAD_FILE);
+        }
+        ReadLayerBankV3(header, loop);
+        break;
+    case kBlockSelection:
+        ReadSelectionV3(header, loop);
+        break;
+    case kBlockAlphaBank:
+        ReadAlphaBankV3(header, loop);
+        break;
+    case kBlockComposite:
+        // A declined thumbnail leaves the palette and layers wanted.
+        if (ReadCompositeV3(header, loop)) {
+            loop.thumbnailDone = true;
+        }
+        break;
+    case kBlockExtendedData:
+        ReadExtendedDataV3(header, loop);
+        break;
+    case kBlock11:
+        ReadBlock11V3(header, loop);
+        break;
+    default:
+        break;
+    }
+}
+
+// A position past the end of the file (a skipped block's length reached
+// beyond it) fails the read instead of reading there.
+bool RoomForBlockHeaderV3(const SReadContext& context) {
+    const uint32_t position = context.file->Seek(0, 1);
+    if (position > context.fileLength) {
+        RaiseError(ERR_READ);
+    }
+    return context.fileLength - position >= kBlockHeaderSizeV3;
+}
+
+void ReadBlocksV3(SBlockLoopV3& loop) {
+    loop.thumbnailWanted = Ask(loop.table, &SConduit::WantThumbnail);
+    loop.thumbnailDone = false;
+    const SReadContext& context = *loop.context;
+    while (RoomForBlockHeaderV3(context)) {
+        SBlockHeaderV3 header = ReadBlockHeaderV3(*context.file);
+        if (ShouldReadV3(header.id, loop)) {
+            ReadBlockV3(header, loop);
+        } else {
+            SkipBytes(context, header.length);
+        }
+    }
+}
+
+void ReadFromHeaderV3(SReadContext& context, const SConduit* table, SFormatInfo& formatInfo) {
+    formatInfo.majorVersion = OpenAndCheckHeader(context).major;
+    ReadImageAttributesV3(context, formatInfo, table);
+    SBlockLoopV3 loop;
+    loop.context = &context;
+    loop.table = table;
+    loop.formatInfo = &formatInfo;
+    ReadBlocksV3(loop);
+}
+
+} // namespace
 
 KelvorErrorCode ReadQvxFileV3(SReaderState* state) {
     if (!IsValidReaderState(state)) {
         return ERR_BAD_PARAMETER;
     }
+    SFormatInfo formatInfo;
+    std::memset(&formatInfo, 0, sizeof formatInfo);
+    formatInfo.size = sizeof formatInfo;
     SReadContext context = BeginRead(state);
-    KelvorErrorCode result = ERR_BAD_FILE;
     try {
-        OpenAndCheckHeader(context);
+        ReadFromHeaderV3(context, state->table, formatInfo);
     } catch (const CKException& failure) {
-        result = failure.Code();
+        context.file->Close();
+        return failure.Code();
     }
+    const KelvorErrorCode result = Call(state->table, &SConduit::PutFormatInfo, &formatInfo);
     context.file->Close();
+    ReportProgress(context.progress, context.fileLength, context.fileLength);
     return result;
 }

@@ -17,6 +17,7 @@
 #include "support/qvx_blocks.h"
 #include "support/reader_run.h"
 #include "support/temp_file.h"
+#include "support/v3_blocks.h"
 
 namespace {
 
@@ -85,15 +86,19 @@ TEST(ReaderHeader, HandsOlderVersionsToTheOlderReaderAfterClosingTheFile) {
     // The 32-bit version number of major 1 minor 5 is at least 3.
     for (auto version : {std::pair<uint16_t, uint16_t>{1, 5}, {3, 0}, {3, 9}}) {
         SCOPED_TRACE(version.first);
-        CReaderRun run(Header(version.first, version.second).Append(AttributesBlock()));
+        const ByteWriter file = Header(version.first, version.second).Append(V3AttributesBlock());
+        CReaderRun run(file);
         run.ReportProgress();
-        // The older reader does not read blocks yet: the version is not
-        // supported.
-        EXPECT_EQ(run.Read(), ERR_BAD_FILE);
+        EXPECT_EQ(run.Read(), ERR_NONE);
         EXPECT_EQ(run.file.Opens(), 2u) << "the older reader opens the file again";
         EXPECT_FALSE(run.file.IsOpen());
-        EXPECT_TRUE(run.conduit.Calls().empty());
-        EXPECT_EQ(run.progress, (std::vector<SProgressCall>{{0, 100}, {0, 100}}));
+        EXPECT_EQ(run.conduit.Names(),
+                  (Names{"PutImageAttributes", "WantThumbnail", "PutFormatInfo"}));
+        EXPECT_EQ(run.conduit.Find("PutFormatInfo")->As<SFormatInfo>().majorVersion, version.first);
+        const uint32_t length = uint32_t(file.Size());
+        EXPECT_EQ(run.progress, (std::vector<SProgressCall>{
+                                    {0, 100}, {0, 100}, {length, length}, {length, length}}))
+            << "the start of both readers, the attributes' leading data, the end";
     }
 }
 
@@ -296,10 +301,13 @@ TEST(ReaderFraming, ReadsAndClosesADiskFile) {
     gwqvx::testing::SetDebugSink([&](const char* text) { debugOutput.push_back(text); });
     for (uint16_t major : {4, 1}) {
         SCOPED_TRACE(major);
-        CTempFile temp(Header(major, 5).Append(AttributesBlock()).Append(CreatorBlock({})).Data());
+        const ByteWriter file =
+            major == 4 ? Header(major, 5).Append(AttributesBlock()).Append(CreatorBlock({}))
+                       : Header(major, 5).Append(V3AttributesBlock()).Append(V3CreatorBlock({}));
+        CTempFile temp(file.Data());
         CRecordingConduit conduit;
-        EXPECT_EQ(ReadDiskFile(temp.Path(), conduit), major == 4 ? ERR_NONE : ERR_BAD_FILE);
-        EXPECT_EQ(conduit.Count("PutCreatorInfo"), major == 4 ? 1u : 0u);
+        EXPECT_EQ(ReadDiskFile(temp.Path(), conduit), ERR_NONE);
+        EXPECT_EQ(conduit.Count("PutCreatorInfo"), 1u);
     }
     CRecordingConduit conduit;
     EXPECT_EQ(ReadDiskFile(TestDirectory() + "/no such file.qvx", conduit), ERR_OPEN_READ);

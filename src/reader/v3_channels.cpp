@@ -1,0 +1,39 @@
+#include "reader/v3_channels.h"
+
+#include "reader/v3_framing.h"
+
+namespace {
+
+constexpr uint32_t kChannelLeadingMinimum = 12;
+
+const SChannelTarget* FindRoute(uint16_t type, const SChannelRouteV3* routes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (routes[i].type == type) {
+            return &routes[i].target;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ReadChannelsV3(const SReadContext& context, uint16_t code, uint32_t count,
+                    const SChannelRouteV3* routes, size_t routeCount) {
+    for (uint32_t i = 0; i < count; ++i) {
+        SBlockHeaderV3 header = ReadSubBlockV3(context, kBlockChannel, kChannelLeadingMinimum);
+        uint16_t type;
+        uint16_t kind;
+        {
+            const CChunkView view = LeadingView(header);
+            type = view.U16(8);
+            kind = view.U16(10);
+        }
+        header.leading.block.Free();
+        const SChannelTarget* target = FindRoute(type, routes, routeCount);
+        if (target) {
+            DecodeChannelInto(context, code, kind, *target);
+        } else {
+            SkipRestOfBlockV3(context, header);
+        }
+    }
+}

@@ -1,0 +1,117 @@
+// The composite-image block (id 9) of version 3: a small image stored as
+// channels, with a palette sub-block before them when it has colours, and
+// offered to the receiver as the thumbnail.
+#include <cstring>
+
+#include "assembly/dib_layout.h"
+#include "platform/kelvor_error.h"
+#include "reader/conduit_calls.h"
+#include "reader/palette.h"
+#include "reader/v3_blocks.h"
+#include "reader/v3_channels.h"
+
+namespace {
+
+constexpr uint32_t kCompositeLeadingMinimum = 24;
+constexpr uint32_t kPaletteLeadingMinimum = 4;
+constexpr uint16_t kCompositeChannel = 5;
+
+struct SCompositeV3 {
+    int32_t width;
+    int32_t height;
+    uint16_t depth;
+    uint16_t compression;
+    uint32_t paletteCount; // a palette sub-block follows when not 0
+    uint16_t channels;
+};
+
+SCompositeV3 ParseCompositeLeading(const CChunkView& view) {
+    return SCompositeV3{view.I32(0),  view.I32(4),  view.U16(8),
+                        view.U16(10), view.U32(18), view.U16(22)};
+}
+
+// The palette sub-block: its entry count in 4 or more bytes of leading
+// data, then the entries.
+CGlobalBlock ReadCompositePalette(const SReadContext& context, uint32_t* count) {
+    SBlockHeaderV3 header = ReadSubBlockV3(context, kBlockPalette, kPaletteLeadingMinimum);
+    *count = LeadingView(header).U32(0);
+    header.leading.block.Free();
+    return ReadPaletteEntries(context, *count);
+}
+
+// Copies the palette over the image's colour table. An image of 24 bits or
+// without colours keeps its own; otherwise the palette must have exactly as
+// many entries as the table. A missing image or a count that differs
+// raises ERR_BAD_PARAMETER.
+void CopyPaletteIntoImage(const CGlobalBlock& image, const CGlobalBlock& palette, uint32_t count) {
+    if (image.Empty()) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    CGlobalLock bitmap(image.Handle());
+    SDibHeader header;
+    std::memcpy(&header, bitmap.Bytes(), sizeof header);
+    if (header.biBitCount == 24 || header.biClrUsed == 0) {
+        return;
+    }
+    if (count != header.biClrUsed) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    CGlobalLock entries(palette.Handle());
+    std::memcpy(bitmap.Bytes() + kDibHeaderBytes, entries.Bytes(), size_t(count) * kDibColourBytes);
+}
+
+// Offers the image with AcceptThumbnail; only an answer of exactly 1
+// delivers it. Answers whether it was delivered.
+bool OfferThumbnail(const SBlockLoopV3& loop, const SCompositeV3& composite, CGlobalBlock image) {
+    const SReadContext& context = *loop.context;
+    const SImageSize thumbnail{sizeof(SImageSize), composite.width, composite.height,
+                               composite.depth};
+    const SImageSize whole{sizeof(SImageSize), context.width, context.height, context.bitDepth};
+    const auto accept = loop.table->AcceptThumbnail;
+    if (!accept || accept(ContextOf(loop.table), &thumbnail, &whole) != 1) {
+        return false;
+    }
+    if (!HasEntry(loop.table, &SConduit::PutThumbnail)) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    SBitmapPair pair{};
+    pair.size = sizeof pair;
+    pair.image = image.Release();
+    const KelvorErrorCode code = Call(loop.table, &SConduit::PutThumbnail, &pair);
+    if (code == ERR_DECLINED) {
+        return false;
+    }
+    if (code != ERR_NONE) {
+        RaiseError(code);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadCompositeV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
+    SReadContext& context = *loop.context;
+    ReadLeadingAtLeast(context, header, kCompositeLeadingMinimum);
+    const SCompositeV3 composite = ParseCompositeLeading(LeadingView(header));
+    header.leading.block.Free();
+    context.compositeBitDepth = composite.depth;
+    context.compositeCompression = composite.compression;
+
+    CGlobalBlock palette;
+    uint32_t paletteCount = 0;
+    if (composite.paletteCount != 0) {
+        palette = ReadCompositePalette(context, &paletteCount);
+    }
+    CGlobalBlock image;
+    const RECT whole{0, 0, composite.width, composite.height};
+    const SChannelTarget target{
+        &image, whole, composite.depth, context.greyscale, uint8_t(composite.depth == 24 ? 255 : 0),
+        whole};
+    const SChannelRouteV3 routes[] = {{kCompositeChannel, target}};
+    ReadChannelsV3(context, composite.compression, composite.channels, routes);
+    if (composite.paletteCount != 0) {
+        CopyPaletteIntoImage(image, palette, paletteCount);
+        palette.Free();
+    }
+    return OfferThumbnail(loop, composite, std::move(image));
+}
