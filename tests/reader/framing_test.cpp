@@ -94,7 +94,8 @@ TEST(ReaderHeader, HandsOlderVersionsToTheOlderReaderAfterClosingTheFile) {
         EXPECT_FALSE(run.file.IsOpen());
         EXPECT_EQ(run.conduit.Names(),
                   (Names{"PutImageAttributes", "WantThumbnail", "PutFormatInfo"}));
-        EXPECT_EQ(run.conduit.Find("PutFormatInfo")->As<SFormatInfo>().majorVersion, version.first);
+        const uint16_t major = run.conduit.Find("PutFormatInfo")->As<SFormatInfo>().majorVersion;
+        EXPECT_EQ(major, version.first);
         const uint32_t length = uint32_t(file.Size());
         EXPECT_EQ(run.progress, (std::vector<SProgressCall>{
                                     {0, 100}, {0, 100}, {length, length}, {length, length}}))

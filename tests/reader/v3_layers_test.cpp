@@ -1,6 +1,7 @@
 // The version-3 layer bank: the layer record from the layer block's
 // leading data, the channels into their bitmaps, the records and bitmaps
 // of a version-4 twin, and damaged banks.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -69,17 +70,25 @@ TEST(V3Layers, NamesAndKinds) {
 // but the layer type (version 3 knows raster types 1 and 2 only) and the
 // handles, whose bitmaps are compared byte for byte.
 void ExpectSameLayer(SLayerInfo v3, SLayerInfo v4) {
-    for (auto bitmap : {&SLayerInfo::image, &SLayerInfo::transparency, &SLayerInfo::mask}) {
-        const HGLOBAL a = v3.*bitmap;
-        const HGLOBAL b = v4.*bitmap;
-        ASSERT_EQ(HandleValue(a) == 0, HandleValue(b) == 0);
-        if (HandleValue(a) != 0) {
-            ASSERT_EQ(GlobalSize(a), GlobalSize(b));
-            EXPECT_EQ(std::memcmp(GlobalLock(a), GlobalLock(b), GlobalSize(a)), 0);
-            GlobalUnlock(a);
-            GlobalUnlock(b);
+    uint8_t* a = reinterpret_cast<uint8_t*>(&v3);
+    uint8_t* b = reinterpret_cast<uint8_t*>(&v4);
+    for (size_t at : {offsetof(SLayerInfo, image), offsetof(SLayerInfo, transparency),
+                      offsetof(SLayerInfo, mask)}) {
+        uint32_t first;
+        uint32_t second;
+        std::memcpy(&first, a + at, 4);
+        std::memcpy(&second, b + at, 4);
+        ASSERT_EQ(first == 0, second == 0);
+        if (first != 0) {
+            const HGLOBAL x = HandleFromValue(first);
+            const HGLOBAL y = HandleFromValue(second);
+            ASSERT_EQ(GlobalSize(x), GlobalSize(y));
+            EXPECT_EQ(std::memcmp(GlobalLock(x), GlobalLock(y), GlobalSize(x)), 0);
+            GlobalUnlock(x);
+            GlobalUnlock(y);
         }
-        v3.*bitmap = v4.*bitmap = 0;
+        std::memset(a + at, 0, 4);
+        std::memset(b + at, 0, 4);
     }
     EXPECT_EQ(Val(v3.type), Val(v4.type) == 0 ? 1u : 2u);
     v3.type = v4.type = 0;

@@ -41,7 +41,7 @@ TEST(V3Masks, SelectionIsDeliveredWithItsPlane) {
         run.conduit.KeepHandles(true);
         ASSERT_EQ(run.Read(), ERR_NONE);
         const SSelectionInfo selection = run.conduit.Find("PutSelection")->As<SSelectionInfo>();
-        EXPECT_EQ(selection.size, 24u);
+        EXPECT_EQ(Val(selection.size), 24u);
         const SRect rect = selection.rect;
         EXPECT_EQ((std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}),
                   (std::vector<int32_t>{10, 20, 15, 24}));
@@ -77,10 +77,10 @@ TEST(V3Masks, AlphaChannelsAreDeliveredWhenWanted) {
     EXPECT_EQ(begin->values, (std::vector<uint64_t>{2}));
     ASSERT_EQ(run.conduit.Count("PutAlphaChannel"), 2u);
     const SAlphaChannelInfo first = run.conduit.Find("PutAlphaChannel")->As<SAlphaChannelInfo>();
-    EXPECT_EQ(first.size, 281u);
+    EXPECT_EQ(Val(first.size), 281u);
     EXPECT_STREQ(first.name, "first");
     const SRect rect = first.rect;
-    EXPECT_EQ(rect.right, 15);
+    EXPECT_EQ(Val(rect.right), 15);
     EXPECT_EQ(PlaneRows(first.plane), PlaneOfRows());
     const SAlphaChannelInfo other = run.conduit.Find("PutAlphaChannel", 1)->As<SAlphaChannelInfo>();
     EXPECT_EQ(std::string(other.name), std::string(255, 'z'));

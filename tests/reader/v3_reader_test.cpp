@@ -3,6 +3,7 @@
 // progress, the creator, palette, extended data and block 11.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 namespace {
 
 using namespace qvxtest;
+
+template <class T> T Val(T value) {
+    return value;
+}
 using Names = std::vector<std::string>;
 
 TEST(V3Reader, AttributesAndFormatInformation) {
@@ -29,9 +34,9 @@ TEST(V3Reader, AttributesAndFormatInformation) {
     const SImageAttributes got = run.conduit.Find("PutImageAttributes")->As<SImageAttributes>();
     EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
     const SFormatInfo info = run.conduit.Find("PutFormatInfo")->As<SFormatInfo>();
-    EXPECT_EQ(info.size, 640u);
-    EXPECT_EQ(info.compression, 8u);
-    EXPECT_EQ(info.majorVersion, 3u);
+    EXPECT_EQ(Val(info.size), 640u);
+    EXPECT_EQ(Val(info.compression), 8u);
+    EXPECT_EQ(Val(info.majorVersion), 3u);
 }
 
 TEST(V3Reader, CompressionCodesMapAsInTheLaterVersions) {
@@ -47,7 +52,8 @@ TEST(V3Reader, CompressionCodesMapAsInTheLaterVersions) {
             continue;
         }
         ASSERT_EQ(run.Read(), ERR_NONE);
-        EXPECT_EQ(run.conduit.Find("PutFormatInfo")->As<SFormatInfo>().compression, mapped[code]);
+        EXPECT_EQ(Val(run.conduit.Find("PutFormatInfo")->As<SFormatInfo>().compression),
+                  mapped[code]);
     }
 }
 
@@ -112,7 +118,7 @@ TEST(V3Reader, DeclinedBlocksAreSkippedByTheirBodyLength) {
         ASSERT_EQ(run.Read(), ERR_NONE);
         const SConduitCall* creator = run.conduit.Find("PutCreatorInfo");
         ASSERT_NE(creator, nullptr);
-        EXPECT_EQ(creator->As<SCreatorInfo>().number1, 42u);
+        EXPECT_EQ(Val(creator->As<SCreatorInfo>().number1), 42u);
         const uint32_t afterFirst = uint32_t(36 + 14 + 38 + 14 + 4 + 9);
         const uint32_t length = uint32_t(file.Size());
         ASSERT_GE(run.progress.size(), 4u);
@@ -167,24 +173,27 @@ TEST(V3Reader, CreatorExtendedDataAndBlock11) {
         << "no WantExif and no PutExifData";
     const SCreatorInfo creator = run.conduit.Find("PutCreatorInfo")->As<SCreatorInfo>();
     EXPECT_STREQ(creator.text0, "painter");
-    EXPECT_EQ(creator.number2, 7u);
+    EXPECT_EQ(Val(creator.number2), 7u);
     EXPECT_STREQ(creator.text5, "notes");
     const SExtendedInfo extended = run.conduit.Find("PutExtendedInfo")->As<SExtendedInfo>();
-    EXPECT_EQ(extended.size, 7u);
-    EXPECT_EQ(extended.key0Value, 5);
-    EXPECT_EQ(extended.exifPresent, 0);
+    EXPECT_EQ(Val(extended.size), 7u);
+    EXPECT_EQ(Val(extended.key0Value), 5);
+    EXPECT_EQ(Val(extended.exifPresent), 0);
     const SFormatInfo info = run.conduit.Find("PutFormatInfo")->As<SFormatInfo>();
-    EXPECT_EQ(info.block11Short, 0xBEEF);
+    const uint16_t value = info.block11Short;
+    EXPECT_EQ(value, 0xBEEF);
     EXPECT_EQ(info.block11Data[0], 10);
     EXPECT_EQ(info.block11Data[512], uint8_t(10 + 512));
-    EXPECT_EQ((std::vector<uint32_t>(info.block11Longs, info.block11Longs + 6)),
-              (std::vector<uint32_t>{1, 2, 3, 4, 5, 0xFFFFFFFF}));
+    std::vector<uint32_t> values(6);
+    std::memcpy(values.data(),
+                reinterpret_cast<const uint8_t*>(&info) + offsetof(SFormatInfo, block11Longs), 24);
+    EXPECT_EQ(values, (std::vector<uint32_t>{1, 2, 3, 4, 5, 0xFFFFFFFF}));
 }
 
 TEST(V3Reader, ExtendedDataWithoutKey0AndEmptyCreator) {
     CReaderRun run(V3File({V3ExtendedBlock({}), V3CreatorBlock({})}));
     ASSERT_EQ(run.Read(), ERR_NONE);
-    EXPECT_EQ(run.conduit.Find("PutExtendedInfo")->As<SExtendedInfo>().key0Value, -1);
+    EXPECT_EQ(Val(run.conduit.Find("PutExtendedInfo")->As<SExtendedInfo>().key0Value), -1);
     SCreatorInfo empty;
     std::memset(&empty, 0, sizeof empty);
     empty.size = 2900;
@@ -202,8 +211,8 @@ TEST(V3Reader, PaletteEntriesAreDelivered) {
     run.conduit.KeepHandles(true);
     ASSERT_EQ(run.Read(), ERR_NONE);
     const SPaletteInfo palette = run.conduit.Find("PutPalette")->As<SPaletteInfo>();
-    EXPECT_EQ(palette.size, 12u);
-    EXPECT_EQ(palette.count, 256u);
+    EXPECT_EQ(Val(palette.size), 12u);
+    EXPECT_EQ(Val(palette.count), 256u);
     ASSERT_NE(HandleValue(palette.entries), 0u);
     ASSERT_EQ(GlobalSize(palette.entries), 1024u);
     const uint8_t* bytes = static_cast<const uint8_t*>(GlobalLock(palette.entries));

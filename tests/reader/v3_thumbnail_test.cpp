@@ -14,6 +14,10 @@
 namespace {
 
 using namespace qvxtest;
+
+template <class T> T Val(T value) {
+    return value;
+}
 using Names = std::vector<std::string>;
 
 // A 3 x 2 image of 24 bits: red, green and blue channels of their own.
@@ -62,7 +66,7 @@ TEST(V3Thumbnail, CompositeBlockIsOfferedAndDelivered) {
             (std::vector<int32_t>{int32_t(image.size), image.width, image.height, image.bitDepth}),
             (std::vector<int32_t>{14, 40, 30, 24}));
         const SBitmapPair pair = run.conduit.Find("PutThumbnail")->As<SBitmapPair>();
-        EXPECT_EQ(pair.size, 12u);
+        EXPECT_EQ(Val(pair.size), 12u);
         EXPECT_EQ(HandleValue(pair.transparency), 0u);
         CDibView view(pair.image);
         ASSERT_TRUE(view.Valid());

@@ -90,7 +90,7 @@ TEST(VectorExtension, ShapesFollowTheirLayerAndTheLayersAfterReadAsStored) {
         EXPECT_STREQ(top.name, "top");
         const SConduitCall* creator = run.conduit.Find("PutCreatorInfo");
         ASSERT_NE(creator, nullptr);
-        EXPECT_EQ(creator->As<SCreatorInfo>().number1, 42u);
+        EXPECT_EQ(Val(creator->As<SCreatorInfo>().number1), 42u);
     }
 }
 
