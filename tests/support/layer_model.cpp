@@ -96,12 +96,11 @@ SLayerFields FieldsOf(const SLayerModel& model, uint16_t depth) {
     return fields;
 }
 
-ByteWriter LayeredFileOf(const SLayeredPicture& picture) {
+ByteWriter LayeredFileOf(const SLayeredPicture& picture, std::vector<ByteWriter> before) {
     std::vector<SLayerFields> fields;
     for (const SLayerModel& model : picture.layers) {
         fields.push_back(FieldsOf(model, picture.depth));
     }
-    std::vector<ByteWriter> before;
     if (!picture.palette.empty()) {
         before.push_back(PaletteBlock(picture.palette));
     }

@@ -45,8 +45,10 @@ struct SLayeredPicture {
     std::vector<SLayerModel> layers;
 };
 
-// The file of the picture, and what the reference flattener makes of it.
-ByteWriter LayeredFileOf(const SLayeredPicture& picture);
+// The file of the picture (the blocks in `before`, a creator block say,
+// come ahead of the palette and the bank), and what the reference
+// flattener makes of it.
+ByteWriter LayeredFileOf(const SLayeredPicture& picture, std::vector<ByteWriter> before = {});
 reference::SPixels ReferencePictureOf(const SLayeredPicture& picture);
 
 } // namespace qvxtest
