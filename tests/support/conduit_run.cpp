@@ -32,7 +32,7 @@ KelvorErrorCode CConduitRun::Run() {
     SReaderState state;
     std::memset(&state, 0, sizeof state);
     state.size = sizeof state;
-    state.file = &file;
+    state.file = m_source;
     state.table = conduit.Conduit();
     const KelvorErrorCode result = ReadQvxFile(&state, nullptr);
     if (result == ERR_NONE) {

@@ -22,6 +22,10 @@ public:
     explicit CConduitRun(std::vector<uint8_t> bytes, Mode mode = Mode::Image);
     explicit CConduitRun(const ByteWriter& bytes, Mode mode = Mode::Image)
         : CConduitRun(bytes.Data(), mode) {}
+    // Reads `source` instead of the memory file (which stays empty); the
+    // source must outlive the object.
+    explicit CConduitRun(vcKFile& source, Mode mode = Mode::Image)
+        : m_source(&source), m_mode(mode) {}
     ~CConduitRun();
     CConduitRun(const CConduitRun&) = delete;
     CConduitRun& operator=(const CConduitRun&) = delete;
@@ -37,6 +41,7 @@ public:
     HGLOBAL frameAlpha = 0;
 
 private:
+    vcKFile* m_source = &file;
     Mode m_mode;
 };
 
