@@ -1,10 +1,16 @@
 #!/bin/sh
 # Runs every benchmark program of a build and prints each figure beside its
-# ratio to the reference it names.
+# ratios to the references it names.
 #   scripts/bench.sh BUILD_DIR [benchmark options...]
-# A benchmark's label names the benchmark of the same program it is
-# compared with (for the blend kernels, memcpy of the same rows); items per
-# second are printed in millions. Each figure is the median of three runs.
+# A benchmark's label names the benchmarks of the same program it is
+# compared with, separated by spaces (for the blend kernels, memcpy of the
+# same rows; for the decode, zlib and libpng). For each reference, "ratio"
+# is the benchmark's items per second over the reference's, and "x time"
+# the benchmark's time per item over the reference's (its inverse). Items
+# per second are printed in millions, times in milliseconds per iteration.
+# The program's counters that are not 0 follow on the next line. Each
+# figure is the median of three runs, all measured in the same run of the
+# program.
 set -eu
 
 build=${1:?usage: scripts/bench.sh BUILD_DIR [benchmark options...]}
@@ -23,22 +29,43 @@ for program in "$dir"/*; do
         status=1
     fi
     # Columns: name, iterations, real_time, cpu_time, time_unit,
-    # bytes_per_second, items_per_second, label, error_occurred, error_message.
+    # bytes_per_second, items_per_second, label, error_occurred,
+    # error_message, then the counters by their names.
     awk -F, '
         function unquote(s) { gsub(/"/, "", s); return s }
+        function ms(t, unit) {
+            return unit == "ns" ? t / 1e6 : unit == "us" ? t / 1e3 : unit == "s" ? t * 1e3 : t
+        }
+        unquote($1) == "name" {
+            counters = 0
+            for (i = 11; i <= NF; i++) { counters++; counter[counters] = unquote($i) }
+            next
+        }
         $1 ~ /_median"?$/ {
-            name = unquote($1); sub(/_median$/, "", name)
+            name = unquote($1); sub(/_median$/, "", name); sub(/\/real_time$/, "", name)
             n++; names[n] = name; rate[name] = $7; ref[name] = unquote($8)
+            time[name] = ms($3, unquote($5)); extra[name] = ""
+            for (i = 1; i <= counters; i++) {
+                if ($(10 + i) + 0 != 0) {
+                    extra[name] = extra[name] sprintf("  %s %.6g", counter[i], $(10 + i))
+                }
+            }
         }
         END {
-            printf "%-48s %12s %9s  %s\n", "benchmark", "Mitems/s", "ratio", "reference"
+            printf "%-40s %10s %10s %9s %8s  %s\n", "benchmark", "ms", "Mitems/s", "ratio", "x time", "reference"
             for (i = 1; i <= n; i++) {
-                name = names[i]; r = ref[name]
-                if (r != "" && (r in rate) && rate[r] > 0) {
-                    printf "%-48s %12.1f %9.4g  %s\n", name, rate[name] / 1e6, rate[name] / rate[r], r
-                } else {
-                    printf "%-48s %12.1f %9s\n", name, rate[name] / 1e6, "-"
+                name = names[i]
+                printf "%-40s %10.1f %10.1f", name, time[name], rate[name] / 1e6
+                k = split(ref[name], refs, " ")
+                shown = 0
+                for (j = 1; j <= k; j++) {
+                    r = refs[j]
+                    if (!(r in rate) || rate[r] <= 0 || rate[name] <= 0) continue
+                    if (shown++) printf "%-40s %10s %10s", "", "", ""
+                    printf " %9.4g %8.3g  %s\n", rate[name] / rate[r], rate[r] / rate[name], r
                 }
+                if (!shown) printf " %9s %8s\n", "-", "-"
+                if (extra[name] != "") printf "   %s\n", extra[name]
             }
         }' "$csv"
     rm -f "$csv"
