@@ -1,6 +1,18 @@
 #!/bin/sh
-# The demo: what gwqvx is and what this build of it can do.
+# The demo, run from the top of the tree: decodes the example picture,
+# examples/sample.qvx, to sample.png and describes the file.
+#   scripts/demo.sh [BUILD_DIR]
 set -eu
 build=${1:-build}
-"$build/tools/qvx" --version
-"$build/tools/qvx" --help
+qvx="$build/tools/qvx"
+sample=examples/sample.qvx
+[ -f "$sample" ] || { echo "demo.sh: run it from the top of the tree ($sample not found)" >&2; exit 1; }
+
+if "$qvx" convert --help >/dev/null 2>&1; then
+    "$qvx" convert --force "$sample" sample.png
+    "$qvx" info "$sample"
+    echo "The picture, flattened from its six layers, is in sample.png"
+else
+    echo "This build of qvx cannot write pictures yet (no 'qvx convert'); here is what the file holds:"
+    "$qvx" info "$sample"
+fi
