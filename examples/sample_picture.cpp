@@ -225,11 +225,39 @@ qvxtest::SLayeredPicture SamplePicture() {
     return picture;
 }
 
+qvxtest::SStoredComposite SampleThumbnail() {
+    constexpr int kScale = 4;
+    const SPixels picture = qvxtest::ReferencePictureOf(SamplePicture());
+    qvxtest::SStoredComposite thumbnail;
+    thumbnail.fields = qvxtest::CompositeFields(kWidth / kScale, kHeight / kScale, 24, 1,
+                                                qvxtest::kStoredThumbnail);
+    // Red, green, blue channels; the picture's pixels are blue, green, red.
+    thumbnail.colour.assign(3, qvxtest::ChannelRows(size_t(kHeight / kScale)));
+    for (int y = 0; y < kHeight / kScale; ++y) {
+        for (int x = 0; x < kWidth / kScale; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int j = 0; j < kScale; ++j) {
+                    for (int i = 0; i < kScale; ++i) {
+                        const size_t pixel = size_t((y * kScale + j) * kWidth + x * kScale + i);
+                        sum += picture.bytes[pixel * 3 + size_t(2 - c)];
+                    }
+                }
+                thumbnail.colour[size_t(c)][size_t(y)].push_back(
+                    uint8_t((sum + kScale * kScale / 2) / (kScale * kScale)));
+            }
+        }
+    }
+    return thumbnail;
+}
+
 std::vector<uint8_t> SampleFileBytes() {
     const qvxtest::ByteWriter creator =
         qvxtest::CreatorBlock({qvxtest::CreatorText(0, "Evening over the hills"),
                                qvxtest::CreatorText(3, "gwqvx examples/make_sample")});
-    return qvxtest::LayeredFileOf(SamplePicture(), {creator}).Take();
+    return qvxtest::LayeredFileOf(SamplePicture(),
+                                  {creator, qvxtest::CompositeBankOf({SampleThumbnail()})})
+        .Take();
 }
 
 } // namespace sample

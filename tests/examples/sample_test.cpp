@@ -1,5 +1,6 @@
 // The demo picture: the committed file is exactly what its generator makes,
-// and it decodes to what the reference flattener makes of its layers.
+// it decodes to what the reference flattener makes of its layers, and its
+// stored thumbnail comes back as stored.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,6 +51,14 @@ TEST(SampleFile, DecodesToTheReferencePicture) {
         EXPECT_EQ(wrong, 0);
     }
     GlobalFree(image);
+}
+
+TEST(SampleFile, ThumbnailIsTheStoredOne) {
+    qvxtest::CLeakCheck leaks;
+    HGLOBAL thumbnail = 0;
+    ASSERT_EQ(GetQVXThumbnail(GWQVX_SAMPLE_FILE, &thumbnail, nullptr), 0);
+    EXPECT_EQ(qvxtest::GlobalBytes(thumbnail), qvxtest::ExpectedDib(sample::SampleThumbnail()));
+    GlobalFree(thumbnail);
 }
 
 } // namespace
