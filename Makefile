@@ -6,6 +6,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# The builds' own make runs below this one: no directory lines from it.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: demo test build deps asan windows bench format clean
 

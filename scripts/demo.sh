@@ -8,11 +8,6 @@ qvx="$build/tools/qvx"
 sample=examples/sample.qvx
 [ -f "$sample" ] || { echo "demo.sh: run it from the top of the tree ($sample not found)" >&2; exit 1; }
 
-if "$qvx" convert --help >/dev/null 2>&1; then
-    "$qvx" convert --force "$sample" sample.png
-    "$qvx" info "$sample"
-    echo "The picture, flattened from its six layers, is in sample.png"
-else
-    echo "This build of qvx cannot write pictures yet (no 'qvx convert'); here is what the file holds:"
-    "$qvx" info "$sample"
-fi
+"$qvx" convert --force "$sample" sample.png
+"$qvx" info "$sample"
+echo "The picture, flattened from its six layers, is in sample.png"
