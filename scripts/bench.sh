@@ -55,7 +55,7 @@ for program in "$dir"/*; do
             printf "%-40s %10s %10s %9s %8s  %s\n", "benchmark", "ms", "Mitems/s", "ratio", "x time", "reference"
             for (i = 1; i <= n; i++) {
                 name = names[i]
-                printf "%-40s %10.1f %10.1f", name, time[name], rate[name] / 1e6
+                printf "%-40s %10.4g %10.4g", name, time[name], rate[name] / 1e6
                 k = split(ref[name], refs, " ")
                 shown = 0
                 for (j = 1; j <= k; j++) {
