@@ -3,8 +3,11 @@
 // stored thumbnail comes back as stored.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <zlib.h>
 
 #include "gwqvx/gwqvx.h"
 #include "sample_picture.h"
@@ -18,11 +21,18 @@ std::vector<uint8_t> CommittedSample() {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The deflate streams are zlib's; another zlib version may code them
-// differently, which this test would then report.
+// The zlib release whose deflate streams are in the committed file. Another
+// release may code the same rows differently (the picture stays the same,
+// which the next test checks), so the byte comparison is made only with it.
+constexpr char kSampleZlibVersion[] = "1.2.13";
+
 TEST(SampleFile, CommittedFileIsWhatTheGeneratorWrites) {
     const std::vector<uint8_t> committed = CommittedSample();
     ASSERT_FALSE(committed.empty()) << GWQVX_SAMPLE_FILE;
+    if (std::strcmp(zlibVersion(), kSampleZlibVersion) != 0) {
+        GTEST_SKIP() << "the committed sample was deflated by zlib " << kSampleZlibVersion
+                     << ", this build has " << zlibVersion();
+    }
     EXPECT_TRUE(committed == sample::SampleFileBytes())
         << "examples/sample.qvx differs from what examples/make_sample writes; "
            "rewrite it with `cmake --build build --target sample`";
