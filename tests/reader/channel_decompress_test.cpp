@@ -150,7 +150,8 @@ TEST(DeflateChannel, CorruptStreamsGiveReadError) {
     std::vector<uint8_t> badHeader = good;
     badHeader[0] ^= 0x01; // header check fails
     std::vector<uint8_t> badChecksum = good;
-    badChecksum.back() ^= 0x80;
+    ASSERT_GE(badChecksum.size(), 4u);
+    badChecksum.at(badChecksum.size() - 1) ^= 0x80; // the checksum fails
     std::vector<uint8_t> notDeflate(300, 0xFF);
     for (const auto& data : {badHeader, badChecksum, notDeflate}) {
         COpenFile file(WithNextHeader(data));

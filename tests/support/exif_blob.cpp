@@ -3,6 +3,9 @@
 #include "exif/exif.h"
 #include "support/exif_blob.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace gwqvx::testing {
 
 namespace {
@@ -181,8 +184,10 @@ std::vector<uint8_t> CExifBlob::Build() const {
         tiff.resize(Even(uint32_t(tiff.size())), 0);
     }
     EXPECT_EQ(tiff.size(), layout.size);
-    std::vector<uint8_t> field = {'E', 'x', 'i', 'f', 0, 0};
-    field.insert(field.end(), tiff.begin(), tiff.end());
+    static constexpr uint8_t kPreamble[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<uint8_t> field(sizeof kPreamble + tiff.size());
+    std::copy(std::begin(kPreamble), std::end(kPreamble), field.begin());
+    std::copy(tiff.begin(), tiff.end(), field.begin() + sizeof kPreamble);
     return field;
 }
 
