@@ -5,6 +5,7 @@
 #include "assembly/dib_layout.h"
 #include "gwqvx/gwqvx.h"
 #include "platform/kelvor_error.h"
+#include "reader/channel_target.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
 #include "reader/palette.h"
@@ -41,30 +42,24 @@ CGlobalBlock ReadCompositePalette(const SReadContext& context, uint32_t* count) 
 void ReadCompositeChannel(const SReadContext& context, const SCompositeAttributes& attributes,
                           SCompositeBitmaps& bitmaps) {
     SChannelSubBlock channel = ReadChannelSubBlock(context, kCompositeChannelMinimum);
-    CGlobalBlock* target = nullptr;
-    uint16_t depth = 8;
-    uint8_t grey = 1;
-    uint8_t fill = 0;
+    const RECT whole{0, 0, attributes.width, attributes.height};
+    SChannelTarget target{nullptr, whole, 8, 1, 0, whole};
     switch (channel.bitmapType) {
     case 5:
     case 8:
-        target = &bitmaps.image;
-        depth = attributes.bitDepth;
-        grey = context.greyscale;
-        fill = depth == kTrueColourDepth ? 255 : 0;
+        target.bitmap = &bitmaps.image;
+        target.depth = attributes.bitDepth;
+        target.grey = context.greyscale;
+        target.fill = target.depth == kTrueColourDepth ? 255 : 0;
         break;
     case 6:
     case 9:
-        target = &bitmaps.transparency;
+        target.bitmap = &bitmaps.transparency;
         break;
     default:
         return; // its data is not read
     }
-    if (target->Empty()) {
-        *target = MakeChannelBitmap(attributes.width, attributes.height, depth, grey, fill);
-    }
-    const RECT whole{0, 0, attributes.width, attributes.height};
-    DecodeChannelInto(context, attributes.compression, channel.kind, *target, depth, whole);
+    DecodeChannelInto(context, attributes.compression, channel.kind, target);
 }
 
 // Copies `count` palette entries over the image's colour table when the

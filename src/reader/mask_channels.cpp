@@ -1,5 +1,9 @@
 #include "reader/mask_channels.h"
 
+#include <cstdint>
+
+#include "platform/kelvor_error.h"
+#include "reader/channel_target.h"
 #include "reader/chunk.h"
 #include "reader/sub_blocks.h"
 
@@ -13,6 +17,16 @@ bool IsMaskChannel(uint16_t bitmapType) {
     return bitmapType == 3 || bitmapType == 4;
 }
 
+// Whether the rectangle's sides lie further apart than a bitmap's 32-bit
+// width or height can reach. Such a plane is refused with
+// ERR_BAD_PARAMETER, the answer CreateChannelBitmap gives for that size (a
+// layer's bitmaps answer ERR_OUT_OF_MEMORY for it instead).
+bool TooWideToMake(const RECT& rectangle) {
+    const int64_t width = int64_t(rectangle.right) - rectangle.left;
+    const int64_t height = int64_t(rectangle.bottom) - rectangle.top;
+    return width > 0 && height > 0 && (width > INT32_MAX || height > INT32_MAX);
+}
+
 } // namespace
 
 CGlobalBlock ReadMaskChannels(const SReadContext& context, const RECT& rectangle,
@@ -22,19 +36,17 @@ CGlobalBlock ReadMaskChannels(const SReadContext& context, const RECT& rectangle
         SChunk bitmaps = ReadSizedChunk(context, kBitmapChunkMinimum);
         count = CChunkView(bitmaps).U16(6);
     }
-    const int64_t width = int64_t(rectangle.right) - rectangle.left;
-    const int64_t height = int64_t(rectangle.bottom) - rectangle.top;
     CGlobalBlock plane;
+    const SChannelTarget target{&plane, rectangle, kPlaneDepth, 1, 0, placement};
     for (uint32_t i = 0; i < count; ++i) {
         SChannelSubBlock channel = ReadChannelSubBlock(context, kMaskChannelMinimum);
         if (!IsMaskChannel(channel.bitmapType)) {
             continue;
         }
-        if (plane.Empty()) {
-            plane = MakeChannelBitmap(width, height, kPlaneDepth, 1, 0);
+        if (TooWideToMake(rectangle)) {
+            RaiseError(ERR_BAD_PARAMETER);
         }
-        DecodeChannelInto(context, context.compression, channel.kind, plane, kPlaneDepth,
-                          placement);
+        DecodeChannelInto(context, context.compression, channel.kind, target);
     }
     return plane;
 }

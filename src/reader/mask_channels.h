@@ -12,8 +12,9 @@
 // `rectangle`, with the grey ramp and zero fill, and each such channel is
 // decoded into its `placement` with the image's compression. A rectangle
 // that is not at least one pixel each way makes no plane (its channels are
-// still read). Channels of other types are not decoded and their data is
-// not read. Answers the plane, or an empty block without one; failures are
+// still read); one wider or higher than 32 bits raises ERR_BAD_PARAMETER at
+// its first such channel. Channels of other types are not decoded and their
+// data is not read. Answers the plane, or an empty block without one; failures are
 // raised.
 CGlobalBlock ReadMaskChannels(const SReadContext& context, const RECT& rectangle,
                               const RECT& placement);

@@ -1,18 +1,11 @@
 #include "reader/sub_blocks.h"
 
 #include "platform/kelvor_error.h"
-#include "reader/channel.h"
 
 namespace {
 
 constexpr uint32_t kChannelTypeAt = 12;
 constexpr uint32_t kChannelKindAt = 14;
-
-void RaiseOnFailure(KelvorErrorCode code) {
-    if (code != ERR_NONE) {
-        RaiseError(code);
-    }
-}
 
 } // namespace
 
@@ -38,24 +31,4 @@ SChannelSubBlock ReadChannelSubBlock(const SReadContext& context, uint32_t minim
 RECT ChunkRect(const CChunkView& chunk, uint32_t offset) {
     return RECT{chunk.I32(offset), chunk.I32(offset + 4), chunk.I32(offset + 8),
                 chunk.I32(offset + 12)};
-}
-
-CGlobalBlock MakeChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
-                               uint8_t fill) {
-    if (width <= 0 || height <= 0) {
-        return CGlobalBlock();
-    }
-    HGLOBAL handle = 0;
-    RaiseOnFailure(CreateChannelBitmap(width, height, depth, grey, fill, &handle));
-    return CGlobalBlock::Adopt(handle);
-}
-
-void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
-                       const CGlobalBlock& bitmap, uint16_t depth, const RECT& rect) {
-    if (!bitmap.Empty()) {
-        RaiseOnFailure(ReadChannel(*context.file, code, kind, bitmap.Handle(), rect));
-        return;
-    }
-    CGlobalBlock scratch = MakeChannelBitmap(1, 1, depth, 0, 0);
-    RaiseOnFailure(ReadChannel(*context.file, code, kind, scratch.Handle(), rect));
 }
