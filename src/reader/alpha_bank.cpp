@@ -1,8 +1,6 @@
 // The alpha bank (block 7): a chunk with the number of alpha channels, then
 // one alpha-channel sub-block (id 8) each: a chunk with the name, the
 // channel rectangle and the placement rectangle, then the mask channels.
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/kelvor_error.h"
@@ -19,24 +17,6 @@ constexpr uint32_t kAlphaChannelMinimum = 32;
 constexpr uint32_t kNameAt = 6;
 // The two rectangles after the name.
 constexpr uint64_t kRectanglesBytes = 32;
-constexpr uint32_t kLongestName = 255;
-
-// The placement must start inside the plane and end within its size, the
-// size taken as the distance between the channel rectangle's sides.
-bool PlacementFits(const RECT& channel, const RECT& placement) {
-    const int64_t width = std::llabs(int64_t(channel.right) - channel.left);
-    const int64_t height = std::llabs(int64_t(channel.bottom) - channel.top);
-    return placement.left >= 0 && placement.top >= 0 && placement.right <= width &&
-           placement.bottom <= height;
-}
-
-void CopyName(const CChunkView& chunk, uint32_t length, char (&name)[256]) {
-    const uint32_t kept = std::min(length, kLongestName);
-    for (uint32_t i = 0; i < kept; ++i) {
-        name[i] = static_cast<char>(chunk.U8(kNameAt + i));
-    }
-    name[kept] = 0;
-}
 
 } // namespace
 
@@ -56,9 +36,9 @@ void ReadAlphaChannel(SBlockLoop& loop) {
         if (header.chunk.length < rectanglesAt + kRectanglesBytes) {
             RaiseError(ERR_BAD_FILE);
         }
-        CopyName(chunk, nameLength, info.name);
-        rectangle = ChunkRect(chunk, rectanglesAt);
-        placement = ChunkRect(chunk, rectanglesAt + 16);
+        CopyName(chunk, kNameAt, nameLength, info.name);
+        rectangle = chunk.Rect(rectanglesAt);
+        placement = chunk.Rect(rectanglesAt + 16);
     }
     header.chunk.block.Free();
     if (!PlacementFits(rectangle, placement)) {

@@ -1,6 +1,7 @@
 #include "reader/mask_channels.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/kelvor_error.h"
 #include "reader/channel_target.h"
@@ -28,6 +29,13 @@ bool TooWideToMake(const RECT& rectangle) {
 }
 
 } // namespace
+
+bool PlacementFits(const RECT& channel, const RECT& placement) {
+    const int64_t width = std::llabs(int64_t(channel.right) - channel.left);
+    const int64_t height = std::llabs(int64_t(channel.bottom) - channel.top);
+    return placement.left >= 0 && placement.top >= 0 && placement.right <= width &&
+           placement.bottom <= height;
+}
 
 CGlobalBlock ReadMaskChannels(const SReadContext& context, const RECT& rectangle,
                               const RECT& placement) {

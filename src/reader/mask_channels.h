@@ -1,6 +1,6 @@
 // The channels of a selection or an alpha channel: a bitmap chunk that
 // counts them, then channel sub-blocks (id 5) whose planes of bitmap type
-// 3 or 4 make one 8-bit plane.
+// 3 or 4 make one 8-bit plane; and where an alpha channel may place them.
 #pragma once
 
 #include "platform/win32.h"
@@ -18,3 +18,9 @@
 // raised.
 CGlobalBlock ReadMaskChannels(const SReadContext& context, const RECT& rectangle,
                               const RECT& placement);
+
+// Whether an alpha channel's placement lies inside its plane: left and top
+// not negative, right and bottom within the plane's width and height, each
+// taken as the distance between the channel rectangle's sides (whichever
+// way they run, in 64 bits).
+bool PlacementFits(const RECT& channel, const RECT& placement);

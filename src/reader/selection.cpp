@@ -8,7 +8,6 @@
 #include "reader/conduit_calls.h"
 #include "reader/extra_blocks.h"
 #include "reader/mask_channels.h"
-#include "reader/sub_blocks.h"
 
 namespace {
 
@@ -31,8 +30,8 @@ void ReadSelection(SBlockHeader& header, SBlockLoop& loop) {
     RECT placement;
     {
         CChunkView chunk(header.chunk);
-        rectangle = ChunkRect(chunk, kSelectionRectAt);
-        placement = ChunkRect(chunk, kPlacementRectAt);
+        rectangle = chunk.Rect(kSelectionRectAt);
+        placement = chunk.Rect(kPlacementRectAt);
     }
     header.chunk.block.Free();
 

@@ -27,8 +27,3 @@ SChannelSubBlock ReadChannelSubBlock(const SReadContext& context, uint32_t minim
     CChunkView chunk(header.chunk);
     return SChannelSubBlock{chunk.U16(kChannelTypeAt), chunk.U16(kChannelKindAt)};
 }
-
-RECT ChunkRect(const CChunkView& chunk, uint32_t offset) {
-    return RECT{chunk.I32(offset), chunk.I32(offset + 4), chunk.I32(offset + 8),
-                chunk.I32(offset + 12)};
-}

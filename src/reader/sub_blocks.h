@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "platform/win32.h"
 #include "reader/chunk.h"
 #include "reader/framing.h"
 #include "reader/read_context.h"
@@ -27,6 +26,3 @@ struct SChannelSubBlock {
 // least `minimumBody` bytes and a chunk that holds the bitmap type and the
 // kind (else ERR_BAD_FILE).
 SChannelSubBlock ReadChannelSubBlock(const SReadContext& context, uint32_t minimumBody);
-
-// A rectangle of four signed 32-bit values at `offset` of a chunk.
-RECT ChunkRect(const CChunkView& chunk, uint32_t offset);

@@ -1,11 +1,11 @@
 // The selection (block 6) and the alpha bank (block 7) of version 3, whose
 // planes are filled by channels of bitmap types 3 and 4.
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
+#include "reader/mask_channels.h"
 #include "reader/v3_blocks.h"
 #include "reader/v3_channels.h"
 
@@ -24,15 +24,6 @@ void ReadMaskChannelsV3(const SReadContext& context, const RECT& rect, const REC
     const SChannelTarget target{&plane, rect, 8, 1, 0, placement};
     const SChannelRouteV3 routes[] = {{kMaskChannelFirst, target}, {kMaskChannelSecond, target}};
     ReadChannelsV3(context, context.compression, count, routes);
-}
-
-// The placement lies inside a plane as wide and high as the channel
-// rectangle (its extent taken as a distance, whichever way it runs).
-bool PlacementFits(const RECT& channel, const RECT& placement) {
-    const int64_t width = std::llabs(int64_t(channel.right) - channel.left);
-    const int64_t height = std::llabs(int64_t(channel.bottom) - channel.top);
-    return placement.left >= 0 && placement.top >= 0 && placement.right <= width &&
-           placement.bottom <= height;
 }
 
 void ReadAlphaChannelV3(SBlockLoopV3& loop) {
