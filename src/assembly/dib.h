@@ -1,8 +1,9 @@
 // Output bitmaps: the canvas, the coverage plane and every bitmap the read
 // conduit hands out are packed DIBs (dib_layout.h) in one moveable,
 // zero-initialised global-memory block. This file makes them, finds the
-// nearest colour of a colour table, copies palettes in, writes the
-// resolution and turns grey palettes into the identity grey ramp.
+// nearest colour of a colour table, copies palettes in (the reader copies
+// a stored composite's palette the same way), writes the resolution and
+// turns grey palettes into the identity grey ramp.
 #pragma once
 
 #include <cstdint>

@@ -62,25 +62,6 @@ void ReadCompositeChannel(const SReadContext& context, const SCompositeAttribute
     DecodeChannelInto(context, attributes.compression, channel.kind, target);
 }
 
-// Copies `count` palette entries over the image's colour table when the
-// image has one of that many entries.
-void CopyPaletteInto(const CGlobalBlock& image, const CGlobalBlock& entries, uint32_t count) {
-    if (image.Empty()) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    CGlobalLock dib(image.Handle());
-    SDibHeader header;
-    std::memcpy(&header, dib.Bytes(), sizeof header);
-    if (header.biBitCount == kTrueColourDepth || header.biClrUsed == 0) {
-        return;
-    }
-    if (count != header.biClrUsed) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    CGlobalLock colours(entries.Handle());
-    std::memcpy(dib.Bytes() + kDibHeaderBytes, colours.Bytes(), size_t(count) * kDibColourBytes);
-}
-
 // ---- Encoded stream ----
 
 // Whether `handle` is a live block that holds a whole DIB of a depth the

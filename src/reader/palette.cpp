@@ -1,5 +1,6 @@
 #include "reader/palette.h"
 
+#include "assembly/dib.h"
 #include "platform/kelvor_error.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
@@ -20,6 +21,13 @@ CGlobalBlock ReadPaletteEntries(const SReadContext& context, uint32_t count) {
         context.file->Read(lock.Bytes(), static_cast<uint32_t>(size), 1);
     }
     return entries;
+}
+
+void CopyPaletteInto(const CGlobalBlock& image, const CGlobalBlock& entries, uint32_t count) {
+    const KelvorErrorCode result = ApplyPalette(image.Handle(), count, entries.Handle());
+    if (result != ERR_NONE) {
+        RaiseError(result);
+    }
 }
 
 void ReadPalette(SBlockHeader& header, SBlockLoop& loop) {

@@ -20,6 +20,12 @@ void ReadPalette(SBlockHeader& header, SBlockLoop& loop);
 // before anything is allocated.
 CGlobalBlock ReadPaletteEntries(const SReadContext& context, uint32_t count);
 
+// Copies `count` entries of the block `entries` over the colour table of
+// the channel bitmap `image` (ApplyPalette). A 24-bit image keeps its own
+// table; any other must have exactly `count` entries. A missing image or
+// another count raises ERR_BAD_PARAMETER.
+void CopyPaletteInto(const CGlobalBlock& image, const CGlobalBlock& entries, uint32_t count);
+
 // Delivers SPaletteInfo with the entry block, which passes to the receiver
 // with the call; without a PutPalette entry the block is released and
 // ERR_BAD_PARAMETER raised.

@@ -1,9 +1,8 @@
 // The composite-image block (id 9) of version 3: a small image stored as
 // channels, with a palette sub-block before them when it has colours, and
 // offered to the receiver as the thumbnail.
-#include <cstring>
+#include <utility>
 
-#include "assembly/dib_layout.h"
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
 #include "reader/palette.h"
@@ -37,27 +36,6 @@ CGlobalBlock ReadCompositePalette(const SReadContext& context, uint32_t* count) 
     *count = LeadingView(header).U32(0);
     header.leading.block.Free();
     return ReadPaletteEntries(context, *count);
-}
-
-// Copies the palette over the image's colour table. An image of 24 bits or
-// without colours keeps its own; otherwise the palette must have exactly as
-// many entries as the table. A missing image or a count that differs
-// raises ERR_BAD_PARAMETER.
-void CopyPaletteIntoImage(const CGlobalBlock& image, const CGlobalBlock& palette, uint32_t count) {
-    if (image.Empty()) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    CGlobalLock bitmap(image.Handle());
-    SDibHeader header;
-    std::memcpy(&header, bitmap.Bytes(), sizeof header);
-    if (header.biBitCount == 24 || header.biClrUsed == 0) {
-        return;
-    }
-    if (count != header.biClrUsed) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    CGlobalLock entries(palette.Handle());
-    std::memcpy(bitmap.Bytes() + kDibHeaderBytes, entries.Bytes(), size_t(count) * kDibColourBytes);
 }
 
 // Offers the image with AcceptThumbnail; only an answer of exactly 1
@@ -110,7 +88,7 @@ bool ReadCompositeV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
     const SChannelRouteV3 routes[] = {{kCompositeChannel, target}};
     ReadChannelsV3(context, composite.compression, composite.channels, routes);
     if (composite.paletteCount != 0) {
-        CopyPaletteIntoImage(image, palette, paletteCount);
+        CopyPaletteInto(image, palette, paletteCount);
         palette.Free();
     }
     return OfferThumbnail(loop, composite, std::move(image));
