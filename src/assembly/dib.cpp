@@ -126,16 +126,6 @@ KelvorErrorCode WriteNewDib(HGLOBAL block, HGLOBAL scratch, uint32_t width, uint
 
 } // namespace
 
-CLockedBlock::CLockedBlock(HGLOBAL block)
-    : m_block(block), m_data(block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr),
-      m_size(m_data ? uint64_t(GlobalSize(block)) : 0) {}
-
-CLockedBlock::~CLockedBlock() {
-    if (m_data) {
-        GlobalUnlock(m_block);
-    }
-}
-
 CLockedDib::CLockedDib(HGLOBAL dib)
     : m_lock(dib), m_valid(ViewDib(m_lock.Data(), m_lock.Size(), &m_view)) {}
 

@@ -10,35 +10,8 @@
 
 #include "assembly/dib_layout.h"
 #include "conduit/error_codes.h"
+#include "platform/global_block.h"
 #include "platform/win32.h"
-
-// Frees `block` when it is set and answers the zero handle, so that a record
-// field is released and cleared in one statement:
-// `layer->mask = ReleaseBlock(layer->mask);`.
-inline HGLOBAL ReleaseBlock(HGLOBAL block) {
-    if (block) {
-        GlobalFree(block);
-    }
-    return 0;
-}
-
-// A global-memory block locked for the life of the object; Data() is null
-// when the handle is zero or the lock fails.
-class CLockedBlock {
-public:
-    explicit CLockedBlock(HGLOBAL block);
-    ~CLockedBlock();
-    CLockedBlock(const CLockedBlock&) = delete;
-    CLockedBlock& operator=(const CLockedBlock&) = delete;
-
-    uint8_t* Data() const { return m_data; }
-    uint64_t Size() const { return m_size; }
-
-private:
-    HGLOBAL m_block;
-    uint8_t* m_data;
-    uint64_t m_size;
-};
 
 // A locked block checked against its own size as a DIB (ViewDib). Only a
 // valid one may be read or written through View().

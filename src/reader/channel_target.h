@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/global_block.h"
 #include "platform/win32.h"
-#include "reader/global_block.h"
 #include "reader/read_context.h"
 
 struct SChannelTarget {

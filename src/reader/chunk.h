@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "reader/global_block.h"
+#include "platform/global_block.h"
 #include "reader/read_context.h"
 
 struct SChunk {

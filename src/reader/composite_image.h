@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "conduit/error_codes.h"
+#include "platform/global_block.h"
 #include "reader/block_loop.h"
-#include "reader/global_block.h"
 #include "reader/read_context.h"
 
 // Compression code of a composite stored as one encoded stream (block 18);

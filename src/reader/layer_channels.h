@@ -5,8 +5,8 @@
 
 #include "conduit/conduit.h"
 #include "conduit/records.h"
+#include "platform/global_block.h"
 #include "reader/channel_target.h"
-#include "reader/global_block.h"
 #include "reader/layer_chunk.h"
 #include "reader/read_context.h"
 

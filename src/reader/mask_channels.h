@@ -3,8 +3,8 @@
 // 3 or 4 make one 8-bit plane; and where an alpha channel may place them.
 #pragma once
 
+#include "platform/global_block.h"
 #include "platform/win32.h"
-#include "reader/global_block.h"
 #include "reader/read_context.h"
 
 // Reads the bitmap chunk and the channel sub-blocks after it. The plane is

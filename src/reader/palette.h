@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/global_block.h"
 #include "reader/block_loop.h"
 #include "reader/framing.h"
-#include "reader/global_block.h"
 #include "reader/read_context.h"
 
 // Reads the palette and delivers SPaletteInfo; the entry block passes to the

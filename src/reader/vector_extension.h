@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "conduit/records.h"
+#include "platform/global_block.h"
 #include "reader/block_loop.h"
-#include "reader/global_block.h"
 #include "reader/read_context.h"
 
 // A shape style as the payloads store it: 12 bytes of three 32-bit values.

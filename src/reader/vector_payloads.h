@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "reader/global_block.h"
+#include "platform/global_block.h"
 #include "reader/read_context.h"
 
 // Fills the 94 bytes of a type-1 payload at `payload` (size field, shape

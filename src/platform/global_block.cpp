@@ -1,9 +1,19 @@
-#include "reader/global_block.h"
+#include "platform/global_block.h"
 
 #include <cstddef>
 #include <limits>
 
 #include "platform/kelvor_error.h"
+
+CLockedBlock::CLockedBlock(HGLOBAL block)
+    : m_block(block), m_data(block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr),
+      m_size(m_data ? uint64_t(GlobalSize(block)) : 0) {}
+
+CLockedBlock::~CLockedBlock() {
+    if (m_data) {
+        GlobalUnlock(m_block);
+    }
+}
 
 CGlobalBlock& CGlobalBlock::operator=(CGlobalBlock&& other) noexcept {
     if (this != &other) {
@@ -32,19 +42,11 @@ HGLOBAL CGlobalBlock::Release() {
 }
 
 void CGlobalBlock::Free() {
-    if (!Empty()) {
-        GlobalFree(m_handle);
-        m_handle = HandleFromValue(0);
-    }
+    m_handle = ReleaseBlock(m_handle);
 }
 
-CGlobalLock::CGlobalLock(HGLOBAL handle)
-    : m_handle(handle), m_bytes(static_cast<uint8_t*>(GlobalLock(handle))) {
-    if (!m_bytes) {
+CGlobalLock::CGlobalLock(HGLOBAL handle) : m_lock(handle) {
+    if (!m_lock.Data()) {
         RaiseError(ERR_OUT_OF_MEMORY);
     }
-}
-
-CGlobalLock::~CGlobalLock() {
-    GlobalUnlock(m_handle);
 }
