@@ -9,9 +9,9 @@
 
 #include "export_run.h"
 #include "platform/testing.h"
-#include "support/block_sample.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
+#include "support/read_sweeps.h"
 #include "support/temp_file.h"
 
 namespace {

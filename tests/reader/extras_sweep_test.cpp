@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/block_sample.h"
 #include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
-#include "support/reader_run.h"
+#include "support/read_sweeps.h"
 #include "support/stub_decoder.h"
 
 namespace {
@@ -94,15 +93,11 @@ TEST_P(ExtrasSweep, TheSampleReadsWhole) {
 }
 
 TEST_P(ExtrasSweep, EveryPrefixEndsCleanly) {
-    ExpectEachPrefixEndsCleanly(sample, [&](CReaderRun& run) { return ReadAll(run); });
+    SweepPrefixes(sample, [&](CReaderRun& run) { return ReadAll(run); });
 }
 
 TEST_P(ExtrasSweep, EverySingleByteChangeEndsCleanly) {
-    ForEachByteChange(sample.bytes.Data(), {0x01, 0x10, 0x80, 0xFF},
-                      [&](const std::vector<uint8_t>& bytes) {
-                          CReaderRun run(bytes);
-                          ReadAll(run);
-                      });
+    SweepByteChanges(sample.bytes, [&](CReaderRun& run) { return ReadAll(run); });
 }
 
 // The reader's own allocations fail the read with ERR_OUT_OF_MEMORY. The
@@ -124,7 +119,7 @@ TEST_P(ExtrasSweep, EveryFailingAllocationEndsCleanly) {
 }
 
 TEST_P(ExtrasSweep, EveryFailingReadAndSeekGivesItsCode) {
-    ExpectEachFileFailure(sample.bytes.Data(), [&](CReaderRun& run) { return ReadAll(run); });
+    SweepReadAndSeekFailures(sample.bytes, [&](CReaderRun& run) { return ReadAll(run); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ExtrasSweep, ::testing::Values(false, true),

@@ -5,10 +5,8 @@
 
 #include <vector>
 
-#include "support/block_sample.h"
-#include "support/leak_check.h"
 #include "support/qvx_blocks.h"
-#include "support/reader_run.h"
+#include "support/read_sweeps.h"
 
 namespace {
 
@@ -33,27 +31,19 @@ KelvorErrorCode ReadAll(CReaderRun& run) {
 }
 
 TEST(ReaderSweep, EveryPrefixEndsCleanly) {
-    ExpectEachPrefixEndsCleanly(SSample(), ReadAll);
+    SweepPrefixes(SSample(), ReadAll);
 }
 
 TEST(ReaderSweep, EverySingleByteChangeEndsCleanly) {
-    ForEachByteChange(SSample().bytes.Data(), {0x01, 0x10, 0x80, 0xFF},
-                      [](const std::vector<uint8_t>& bytes) {
-                          CReaderRun run(bytes);
-                          ReadAll(run);
-                      });
+    SweepByteChanges(SSample().bytes, ReadAll);
 }
 
 TEST(ReaderSweep, EveryFailingAllocationGivesOutOfMemory) {
-    SSample sample;
-    ForEachAllocationFailure([&](uint64_t failing) {
-        CReaderRun run(sample.bytes);
-        EXPECT_EQ(ReadAll(run), failing == 0 ? ERR_NONE : ERR_OUT_OF_MEMORY);
-    });
+    SweepAllocationFailures(SSample().bytes, ReadAll);
 }
 
 TEST(ReaderSweep, EveryFailingReadAndSeekGivesItsCode) {
-    ExpectEachFileFailure(SSample().bytes.Data(), ReadAll);
+    SweepReadAndSeekFailures(SSample().bytes, ReadAll);
 }
 
 TEST(ReaderSweep, MissingFileGivesOpenReadError) {

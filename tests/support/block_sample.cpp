@@ -39,17 +39,4 @@ void SBlockSample::ForEachPrefix(
     }
 }
 
-void ForEachByteChange(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> masks,
-                       const std::function<void(const std::vector<uint8_t>&)>& body) {
-    for (size_t offset = 0; offset < bytes.size(); ++offset) {
-        for (uint8_t mask : masks) {
-            SCOPED_TRACE(::testing::Message() << "byte " << offset << " xor " << int(mask));
-            CLeakCheck leaks;
-            std::vector<uint8_t> changed = bytes;
-            changed[offset] ^= mask;
-            body(changed);
-        }
-    }
-}
-
 } // namespace qvxtest

@@ -1,11 +1,10 @@
 // A small file built block by block that knows where each block ends, for
-// sweeps over its prefixes.
+// sweeps over its prefixes (read_sweeps.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 #include "support/byte_writer.h"
@@ -36,11 +35,5 @@ struct SBlockSample {
     std::vector<size_t> ends; // where each block ends, the attributes first
     size_t headerSize = 10;
 };
-
-// Calls `body` with every copy of `bytes` that has one byte changed by an
-// exclusive or with one of `masks`, each under a trace that names the
-// change and checked for leaks.
-void ForEachByteChange(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> masks,
-                       const std::function<void(const std::vector<uint8_t>&)>& body);
 
 } // namespace qvxtest

@@ -2,37 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "support/leak_check.h"
 
 namespace qvxtest {
 
 void SweepPrefixes(const SBlockSample& sample, const SampleRead& read) {
-    for (size_t size = 0; size <= sample.bytes.Size(); ++size) {
-        SCOPED_TRACE(::testing::Message() << "prefix of " << size << " bytes");
-        CLeakCheck leaks;
-        CReaderRun run(sample.bytes.Prefix(size));
+    sample.ForEachPrefix([&](const std::vector<uint8_t>& prefix, bool readable) {
+        CReaderRun run(prefix);
         const KelvorErrorCode result = read(run);
-        if (sample.Readable(size)) {
+        if (readable) {
             EXPECT_EQ(result, ERR_NONE);
         } else {
             EXPECT_NE(result, ERR_NONE);
         }
-    }
+    });
 }
 
 void SweepByteChanges(const ByteWriter& bytes, const SampleRead& read) {
-    for (size_t offset = 0; offset < bytes.Size(); ++offset) {
-        for (uint8_t mask : {0x01, 0x10, 0x80, 0xFF}) {
-            SCOPED_TRACE(::testing::Message() << "byte " << offset << " xor " << int(mask));
-            CLeakCheck leaks;
-            std::vector<uint8_t> changed = bytes.Data();
-            changed[offset] ^= mask;
-            CReaderRun run(changed);
-            read(run);
-        }
-    }
+    ForEachByteChange(bytes.Data(), {0x01, 0x10, 0x80, 0xFF},
+                      [&](const std::vector<uint8_t>& changed) {
+                          CReaderRun run(changed);
+                          read(run);
+                      });
 }
 
 void SweepAllocationFailures(const ByteWriter& bytes, const SampleRead& read) {
@@ -58,6 +49,19 @@ void SweepReadAndSeekFailures(const ByteWriter& bytes, const SampleRead& read) {
         CReaderRun run(bytes);
         run.file.FailNthSeek(k);
         EXPECT_EQ(read(run), ERR_SEEK);
+    }
+}
+
+void ForEachByteChange(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> masks,
+                       const std::function<void(const std::vector<uint8_t>&)>& body) {
+    for (size_t offset = 0; offset < bytes.size(); ++offset) {
+        for (uint8_t mask : masks) {
+            SCOPED_TRACE(::testing::Message() << "byte " << offset << " xor " << int(mask));
+            CLeakCheck leaks;
+            std::vector<uint8_t> changed = bytes;
+            changed[offset] ^= mask;
+            body(changed);
+        }
     }
 }
 

@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#include <gtest/gtest.h>
-
-#include "support/leak_check.h"
-
 namespace qvxtest {
 
 namespace {
@@ -38,39 +34,6 @@ int32_t CReaderRun::OnProgress(SProgress* record) {
     CReaderRun& run = *g_reading;
     run.progress.push_back(SProgressCall{record->current, record->total});
     return run.m_answer(run.progress.size() - 1, record->current, record->total);
-}
-
-void ExpectEachPrefixEndsCleanly(const SBlockSample& sample,
-                                 const std::function<KelvorErrorCode(CReaderRun&)>& read) {
-    sample.ForEachPrefix([&](const std::vector<uint8_t>& prefix, bool readable) {
-        CReaderRun run(prefix);
-        KelvorErrorCode result = read(run);
-        if (readable) {
-            EXPECT_EQ(result, ERR_NONE);
-        } else {
-            EXPECT_NE(result, ERR_NONE);
-        }
-    });
-}
-
-void ExpectEachFileFailure(const std::vector<uint8_t>& bytes,
-                           const std::function<KelvorErrorCode(CReaderRun&)>& read) {
-    CReaderRun clean(bytes);
-    ASSERT_EQ(read(clean), ERR_NONE);
-    for (uint64_t k = 1; k <= clean.file.Reads(); ++k) {
-        SCOPED_TRACE(::testing::Message() << "read " << k << " fails");
-        CLeakCheck leaks;
-        CReaderRun run(bytes);
-        run.file.FailNthRead(k);
-        EXPECT_EQ(read(run), ERR_READ);
-    }
-    for (uint64_t k = 1; k <= clean.file.Seeks(); ++k) {
-        SCOPED_TRACE(::testing::Message() << "seek " << k << " fails");
-        CLeakCheck leaks;
-        CReaderRun run(bytes);
-        run.file.FailNthSeek(k);
-        EXPECT_EQ(read(run), ERR_SEEK);
-    }
 }
 
 } // namespace qvxtest

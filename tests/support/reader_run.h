@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "reader/reader.h"
-#include "support/block_sample.h"
 #include "support/byte_writer.h"
 #include "support/memory_file.h"
 #include "support/recording_conduit.h"
@@ -54,16 +53,5 @@ private:
 
     std::function<int32_t(size_t, uint32_t, uint32_t)> m_answer;
 };
-
-// Runs `read` over every prefix of `sample`, expecting success exactly for
-// the prefixes that read well.
-void ExpectEachPrefixEndsCleanly(const SBlockSample& sample,
-                                 const std::function<KelvorErrorCode(CReaderRun&)>& read);
-
-// Runs `read` over `bytes` once to count the file's reads and seeks, then
-// once with each read failing (expecting ERR_READ) and once with each seek
-// failing (expecting ERR_SEEK), each run checked for leaks.
-void ExpectEachFileFailure(const std::vector<uint8_t>& bytes,
-                           const std::function<KelvorErrorCode(CReaderRun&)>& read);
 
 } // namespace qvxtest
