@@ -122,26 +122,11 @@ SCompositeOutcome DeliverComposite(const SBlockLoop& loop, SCompositeBitmaps& bi
     return outcome;
 }
 
-SImageSize ImageSize(int32_t width, int32_t height, uint16_t bitDepth) {
-    SImageSize size;
-    std::memset(&size, 0, sizeof size);
-    size.size = sizeof size;
-    size.width = width;
-    size.height = height;
-    size.bitDepth = bitDepth;
-    return size;
-}
-
 SCompositeOutcome OfferThumbnail(const SCompositeAttributes& attributes, const SBlockLoop& loop,
                                  SCompositeBitmaps& bitmaps) {
-    const SReadContext& context = *loop.context;
-    const SImageSize candidate =
-        ImageSize(attributes.width, attributes.height, attributes.bitDepth);
-    const SImageSize image = ImageSize(context.width, context.height, context.bitDepth);
-    const auto accept = loop.table->AcceptThumbnail;
     SCompositeOutcome outcome;
-    // Only an answer of exactly 1 accepts.
-    if (!accept || accept(ContextOf(loop.table), &candidate, &image) != 1) {
+    if (!AcceptsThumbnail(loop.table, *loop.context, attributes.width, attributes.height,
+                          attributes.bitDepth)) {
         outcome.code = ERR_DECLINED;
         return outcome;
     }

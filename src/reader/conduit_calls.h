@@ -4,7 +4,9 @@
 
 #include "conduit/conduit.h"
 #include "conduit/error_codes.h"
+#include "conduit/records.h"
 #include "platform/kelvor_error.h"
+#include "reader/read_context.h"
 
 // Asks a query entry; a missing entry answers no.
 template <class Entry, class... Args>
@@ -16,6 +18,17 @@ bool Ask(const SConduit* table, Entry SConduit::*entry, Args... args) {
 // Asks the one query whose missing entry counts as yes.
 inline bool AskWantExif(const SConduit* table) {
     return !table->WantExif || table->WantExif(ContextOf(table)) != 0;
+}
+
+// Asks AcceptThumbnail whether to take a thumbnail of `width` x `height`
+// pixels of `bitDepth` bits of the image `context` describes. Only an
+// answer of exactly 1 accepts; a missing entry declines.
+inline bool AcceptsThumbnail(const SConduit* table, const SReadContext& context, int32_t width,
+                             int32_t height, uint16_t bitDepth) {
+    const SImageSize candidate{sizeof(SImageSize), width, height, bitDepth};
+    const SImageSize image{sizeof(SImageSize), context.width, context.height, context.bitDepth};
+    const auto accept = table->AcceptThumbnail;
+    return accept && accept(ContextOf(table), &candidate, &image) == 1;
 }
 
 // Whether the table has the entry at all.

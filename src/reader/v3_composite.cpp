@@ -38,15 +38,11 @@ CGlobalBlock ReadCompositePalette(const SReadContext& context, uint32_t* count) 
     return ReadPaletteEntries(context, *count);
 }
 
-// Offers the image with AcceptThumbnail; only an answer of exactly 1
-// delivers it. Answers whether it was delivered.
+// Offers the image with AcceptThumbnail and delivers it when accepted.
+// Answers whether it was delivered.
 bool OfferThumbnail(const SBlockLoopV3& loop, const SCompositeV3& composite, CGlobalBlock image) {
-    const SReadContext& context = *loop.context;
-    const SImageSize thumbnail{sizeof(SImageSize), composite.width, composite.height,
-                               composite.depth};
-    const SImageSize whole{sizeof(SImageSize), context.width, context.height, context.bitDepth};
-    const auto accept = loop.table->AcceptThumbnail;
-    if (!accept || accept(ContextOf(loop.table), &thumbnail, &whole) != 1) {
+    if (!AcceptsThumbnail(loop.table, *loop.context, composite.width, composite.height,
+                          composite.depth)) {
         return false;
     }
     if (!HasEntry(loop.table, &SConduit::PutThumbnail)) {
