@@ -45,13 +45,7 @@ void ReadAlphaChannel(SBlockLoop& loop) {
         RaiseError(ERR_BAD_FILE);
     }
     info.rect = ToSRect(rectangle);
-
-    CGlobalBlock plane = ReadMaskChannels(context, rectangle, placement);
-    if (!HasEntry(loop.table, &SConduit::PutAlphaChannel)) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    info.plane = plane.Release();
-    Deliver(loop.table, &SConduit::PutAlphaChannel, &info);
+    DeliverAlphaChannel(loop.table, info, ReadMaskChannels(context, rectangle, placement));
 }
 
 void ReadAlphaBank(SBlockHeader& header, SBlockLoop& loop) {

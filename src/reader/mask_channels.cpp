@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/kelvor_error.h"
 #include "reader/channel_target.h"
 #include "reader/chunk.h"
+#include "reader/conduit_calls.h"
 #include "reader/sub_blocks.h"
 
 namespace {
@@ -29,6 +31,26 @@ bool TooWideToMake(const RECT& rectangle) {
 }
 
 } // namespace
+
+void DeliverSelection(const SConduit* table, CGlobalBlock plane, const RECT& rectangle) {
+    if (!HasEntry(table, &SConduit::PutSelection)) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    SSelectionInfo selection;
+    std::memset(&selection, 0, sizeof selection);
+    selection.size = sizeof selection;
+    selection.rect = ToSRect(rectangle);
+    selection.plane = plane.Release();
+    Deliver(table, &SConduit::PutSelection, &selection);
+}
+
+void DeliverAlphaChannel(const SConduit* table, SAlphaChannelInfo& info, CGlobalBlock plane) {
+    if (!HasEntry(table, &SConduit::PutAlphaChannel)) {
+        RaiseError(ERR_BAD_PARAMETER);
+    }
+    info.plane = plane.Release();
+    Deliver(table, &SConduit::PutAlphaChannel, &info);
+}
 
 bool PlacementFits(const RECT& channel, const RECT& placement) {
     const int64_t width = std::llabs(int64_t(channel.right) - channel.left);

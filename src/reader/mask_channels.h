@@ -3,6 +3,8 @@
 // 3 or 4 make one 8-bit plane; and where an alpha channel may place them.
 #pragma once
 
+#include "conduit/conduit.h"
+#include "conduit/records.h"
 #include "platform/global_block.h"
 #include "platform/win32.h"
 #include "reader/read_context.h"
@@ -18,6 +20,16 @@
 // raised.
 CGlobalBlock ReadMaskChannels(const SReadContext& context, const RECT& rectangle,
                               const RECT& placement);
+
+// Hands the selection's plane (or none) and rectangle to the receiver with
+// PutSelection; the plane is the receiver's from the call on, whatever it
+// answers. Without a PutSelection entry the plane is released and
+// ERR_BAD_PARAMETER raised; the receiver's failure is raised.
+void DeliverSelection(const SConduit* table, CGlobalBlock plane, const RECT& rectangle);
+
+// The same for an alpha channel with PutAlphaChannel; `info` holds its
+// name and rectangle and receives the plane.
+void DeliverAlphaChannel(const SConduit* table, SAlphaChannelInfo& info, CGlobalBlock plane);
 
 // Whether an alpha channel's placement lies inside its plane: left and top
 // not negative, right and bottom within the plane's width and height, each

@@ -1,11 +1,8 @@
 // The selection block (id 6): a chunk with the selection rectangle (the
 // plane's size and its place on the canvas) and the placement rectangle
 // (the part of the plane the channel data covers), then the mask channels.
-#include <cstring>
-
 #include "platform/kelvor_error.h"
 #include "reader/chunk.h"
-#include "reader/conduit_calls.h"
 #include "reader/extra_blocks.h"
 #include "reader/mask_channels.h"
 
@@ -37,14 +34,5 @@ void ReadSelection(SBlockHeader& header, SBlockLoop& loop) {
 
     // The placement is not checked against the plane: the channel decoder
     // stores only what falls inside it.
-    CGlobalBlock plane = ReadMaskChannels(context, rectangle, placement);
-    if (!HasEntry(loop.table, &SConduit::PutSelection)) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    SSelectionInfo selection;
-    std::memset(&selection, 0, sizeof selection);
-    selection.size = sizeof selection;
-    selection.rect = ToSRect(rectangle);
-    selection.plane = plane.Release();
-    Deliver(loop.table, &SConduit::PutSelection, &selection);
+    DeliverSelection(loop.table, ReadMaskChannels(context, rectangle, placement), rectangle);
 }

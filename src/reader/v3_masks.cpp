@@ -1,6 +1,7 @@
 // The selection (block 6) and the alpha bank (block 7) of version 3, whose
 // planes are filled by channels of bitmap types 3 and 4.
 #include <cstring>
+#include <utility>
 
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
@@ -48,12 +49,8 @@ void ReadAlphaChannelV3(SBlockLoopV3& loop) {
     }
     CGlobalBlock plane;
     ReadMaskChannelsV3(context, rect, placement, count, plane);
-    if (!HasEntry(loop.table, &SConduit::PutAlphaChannel)) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    info.plane = plane.Release();
     info.rect = ToSRect(rect);
-    Deliver(loop.table, &SConduit::PutAlphaChannel, &info);
+    DeliverAlphaChannel(loop.table, info, std::move(plane));
 }
 
 } // namespace
@@ -73,14 +70,7 @@ void ReadSelectionV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
     header.leading.block.Free();
     CGlobalBlock plane;
     ReadMaskChannelsV3(context, rect, placement, count, plane);
-    if (!HasEntry(loop.table, &SConduit::PutSelection)) {
-        RaiseError(ERR_BAD_PARAMETER);
-    }
-    SSelectionInfo selection{};
-    selection.size = sizeof selection;
-    selection.plane = plane.Release();
-    selection.rect = ToSRect(rect);
-    Deliver(loop.table, &SConduit::PutSelection, &selection);
+    DeliverSelection(loop.table, std::move(plane), rect);
 }
 
 void ReadAlphaBankV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
