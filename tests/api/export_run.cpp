@@ -56,4 +56,11 @@ SExportResults RunEveryExport(const char* path) {
     return r;
 }
 
+SFileInfo FileInfo(const std::string& path) {
+    SFileInfo info;
+    info.result = GetQVXFileInfo(path.c_str(), &info.width, &info.height, &info.bitDepth,
+                                 &info.exifPresent, &info.exif);
+    return info;
+}
+
 } // namespace qvxtest

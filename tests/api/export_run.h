@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+
+#include "gwqvx/gwqvx.h"
 
 namespace qvxtest {
 
@@ -31,5 +34,18 @@ std::ostream& operator<<(std::ostream& out, const SExportResults& r);
 // or 1 and to agree with the handles: a picture or thumbnail exactly when
 // the answer is 0. Frees every handle.
 SExportResults RunEveryExport(const char* path);
+
+// GetQVXFileInfo's answer and outputs, each output starting at a value the
+// export must overwrite. The EXIF handle is left to the caller.
+struct SFileInfo {
+    int32_t result = -1;
+    int32_t width = -1;
+    int32_t height = -1;
+    uint16_t bitDepth = 0xFFFF;
+    uint8_t exifPresent = 0xFF;
+    HGLOBAL exif = 1;
+};
+
+SFileInfo FileInfo(const std::string& path);
 
 } // namespace qvxtest

@@ -17,22 +17,6 @@ namespace {
 
 using namespace qvxtest;
 
-struct SInfo {
-    int32_t result = -1;
-    int32_t width = -1;
-    int32_t height = -1;
-    uint16_t bitDepth = 0xFFFF;
-    uint8_t exifPresent = 0xFF;
-    HGLOBAL exif = 1;
-};
-
-SInfo FileInfo(const std::string& path) {
-    SInfo info;
-    info.result = GetQVXFileInfo(path.c_str(), &info.width, &info.height, &info.bitDepth,
-                                 &info.exifPresent, &info.exif);
-    return info;
-}
-
 SAttributesFields Attributes(int32_t width, int32_t height, uint16_t bitDepth) {
     SAttributesFields fields;
     fields.width = width;
@@ -52,7 +36,7 @@ TEST(FileInfo, ReportsTheImageAttributes) {
                      << fields.width << " x " << fields.height << " x " << fields.bitDepth);
         CLeakCheck leaks;
         CTempFile file(QvxFile({CreatorBlock({CreatorText(0, "me")})}, fields).Data());
-        SInfo info = FileInfo(file.Path());
+        SFileInfo info = FileInfo(file.Path());
         EXPECT_EQ(info.result, 0);
         EXPECT_EQ(info.width, fields.width);
         EXPECT_EQ(info.height, fields.height);
@@ -90,7 +74,7 @@ TEST(FileInfo, AFailedReadReportsWhatWasReadBeforeIt) {
         SCOPED_TRACE(c.name);
         CLeakCheck leaks;
         CTempFile file(c.bytes);
-        SInfo info = FileInfo(file.Path());
+        SFileInfo info = FileInfo(file.Path());
         EXPECT_EQ(info.result, 1);
         EXPECT_EQ(info.width, c.width);
         EXPECT_EQ(info.height, c.height);
@@ -129,7 +113,7 @@ TEST(FileInfo, OnlyTheFirst512CharactersOfThePathCount) {
     EXPECT_EQ(FileInfo(exact).result, 0) << "512 characters name the file";
     const std::string longer = exact + "/../this part is never looked at" + std::string(60, 'z');
     ASSERT_GT(longer.size(), 600u);
-    SInfo info = FileInfo(longer);
+    SFileInfo info = FileInfo(longer);
     EXPECT_EQ(info.result, 0) << "the file of the first 512 characters is read";
     EXPECT_EQ(info.width, 55);
 
