@@ -1,6 +1,7 @@
 #include "api/decode.h"
 
 #include "exif/exif.h"
+#include "platform/global_block.h"
 
 namespace {
 
@@ -53,13 +54,6 @@ void TakeHandles(CGWReadConduit& conduit, EDecodeMode mode, SDecodeResult& resul
     }
 }
 
-HGLOBAL FreeHandle(HGLOBAL handle) {
-    if (handle) {
-        GlobalFree(handle);
-    }
-    return 0;
-}
-
 } // namespace
 
 SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings) {
@@ -81,10 +75,10 @@ SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings) {
 }
 
 void ReleaseDecodeResult(SDecodeResult& result) {
-    result.image = FreeHandle(result.image);
-    result.transparency = FreeHandle(result.transparency);
-    result.alpha = FreeHandle(result.alpha);
-    result.thumbnail = FreeHandle(result.thumbnail);
+    result.image = ReleaseBlock(result.image);
+    result.transparency = ReleaseBlock(result.transparency);
+    result.alpha = ReleaseBlock(result.alpha);
+    result.thumbnail = ReleaseBlock(result.thumbnail);
     HGLOBAL exif = result.description.exif;
     ReleaseExif(&exif);
     result.description.exif = exif;
