@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/kelvor_error.h"
 #include "reader/byte_order.h"
@@ -43,16 +44,21 @@ SFieldHeader ReadFieldHeader(vcKFile& file) {
     return header;
 }
 
+SBlockHeader ReadSubBlock(const SReadContext& context, uint16_t id, uint32_t minimumBody,
+                          uint32_t minimumChunk) {
+    SBlockHeader header = ReadBlockHeader(*context.file);
+    if (header.id != id || header.length < minimumBody) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    header.chunk = ReadChunk(context);
+    if (header.chunk.block.Empty() || header.chunk.length < minimumChunk) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    return header;
+}
+
 SChunk ReadFirstChunk(const SReadContext& context, uint16_t id, uint32_t minimum) {
-    const SBlockHeader header = ReadBlockHeader(*context.file);
-    if (header.id != id || header.length < minimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
-    SChunk chunk = ReadChunk(context);
-    if (chunk.block.Empty() || chunk.length < minimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
-    return chunk;
+    return std::move(ReadSubBlock(context, id, minimum, minimum).chunk);
 }
 
 uint32_t SeekForward(vcKFile& file, uint32_t distance) {

@@ -33,10 +33,15 @@ uint32_t ReadFileU32(vcKFile& file);
 SBlockHeader ReadBlockHeader(vcKFile& file);
 SFieldHeader ReadFieldHeader(vcKFile& file);
 
-// Reads a sub-block's header and its first chunk, which must be block
-// `id` with a body of at least `minimum` bytes and a chunk of at least
-// `minimum` bytes; otherwise raises ERR_BAD_FILE (before the chunk is read
-// when the header is wrong). Answers the chunk.
+// Reads a sub-block's header and its first chunk. Raises ERR_READ for a
+// wrong magic; ERR_BAD_FILE when the id is not `id`, the body is shorter
+// than `minimumBody` or the chunk is missing or shorter than
+// `minimumChunk`. The header is checked before the chunk is loaded.
+SBlockHeader ReadSubBlock(const SReadContext& context, uint16_t id, uint32_t minimumBody,
+                          uint32_t minimumChunk);
+
+// The first chunk of ReadSubBlock with `minimum` for both the body and the
+// chunk.
 SChunk ReadFirstChunk(const SReadContext& context, uint16_t id, uint32_t minimum);
 
 // Moves forward by `distance` bytes, in steps that the file's signed 32-bit
