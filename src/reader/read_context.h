@@ -22,7 +22,9 @@ struct SReadContext {
     uint16_t bitDepth;
     uint8_t greyscale; // 0 or 1
     uint32_t layerCount;
-    // Filled by the composite image bank for the composite being read.
+    // Filled for the stored composite being read: an image of the composite
+    // bank, or the composite-image block of version 3. Nothing reads them
+    // back; they record what the last such image was stored with.
     uint16_t compositeCompression;
     uint16_t compositeBitDepth;
 };
