@@ -23,6 +23,8 @@ public:
     [[noreturn]] virtual void Throw() const;
 
     KelvorErrorCode Code() const noexcept { return m_code; }
+    // The n-th (0..4) of the five values the exception was built with.
+    uint32_t Value(int n) const noexcept { return m_values[n]; }
 
 private:
     KelvorErrorCode m_code;
