@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_file.h"
+#include "io/memory_file.h"
 #include "reader/channel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CreateChannelBitmap(width, height, depth, 1, data[9], &bitmap) != ERR_NONE) {
         return 0;
     }
-    CFuzzByteFile file(data + kSetup, size - kSetup);
+    CKFileMemory file(data + kSetup, size - kSetup);
+    file.Open(1);
     ReadChannel(file, code, kind, bitmap, rect);
     GlobalFree(bitmap);
     return 0;

@@ -1,5 +1,7 @@
 #include "api/decode.h"
 
+#include <cstring>
+
 #include "exif/exif.h"
 #include "platform/global_block.h"
 
@@ -54,9 +56,8 @@ void TakeHandles(CGWReadConduit& conduit, EDecodeMode mode, SDecodeResult& resul
     }
 }
 
-} // namespace
-
-SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings) {
+// One request in the settings' mode; `run` reads the file into it.
+template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Run run) {
     SDecodeResult result;
     SDecodeRequest request;
     InitDecodeRequest(request);
@@ -67,11 +68,36 @@ SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings) {
     result.attached = true;
     {
         CProgressScope scope(request.state, settings.progress);
-        result.error = RunDecodeRequest(request, path, settings.decoder);
+        result.error = run(request);
     }
     TakeHandles(request.conduit, settings.mode, result);
+    result.frameRect = request.conduit.FrameRect();
     result.description = request.description;
     return result;
+}
+
+} // namespace
+
+SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings) {
+    return Decode(settings, [&](SDecodeRequest& request) {
+        return RunDecodeRequest(request, path, settings.decoder);
+    });
+}
+
+SDecodeResult DecodeQvxFile(vcKFile& file, const SDecodeSettings& settings) {
+    return Decode(settings, [&](SDecodeRequest& request) {
+        return RunDecodeRequest(request, &file, settings.decoder);
+    });
+}
+
+KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
+                                const SDecodeSettings& settings) {
+    SReaderState state;
+    std::memset(&state, 0, sizeof state);
+    state.size = sizeof state;
+    state.table = conduit.Conduit();
+    CProgressScope scope(state, settings.progress);
+    return RunReader(conduit, state, file, settings.decoder);
 }
 
 void ReleaseDecodeResult(SDecodeResult& result) {

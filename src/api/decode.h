@@ -35,12 +35,22 @@ struct SDecodeResult {
     HGLOBAL transparency = 0; // frame mode: the top layer's transparency plane
     HGLOBAL alpha = 0;        // frame mode: the first alpha channel
     HGLOBAL thumbnail = 0;    // thumbnail mode
+    SRect frameRect{};        // frame mode: where the top layer lies on the canvas
 };
 
 // Runs one decode request on the file at `path` (cut to its first 512
-// characters, as the exports do). Calls must not overlap, also across
-// threads: the blend tables are shared by the process.
+// characters, as the exports do).
 SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings);
+
+// The same over `file` (not yet open), which stays the caller's.
+SDecodeResult DecodeQvxFile(vcKFile& file, const SDecodeSettings& settings);
+
+// One read of `file` into `conduit`, a receiver built on the read conduit
+// and attached by the caller, with the settings' decoder and progress
+// (their mode and EXIF flag are the attach's business). Answers as
+// RunReader does.
+KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
+                                const SDecodeSettings& settings);
 
 // Frees every handle of `result`, the EXIF tree included, and zeroes them.
 void ReleaseDecodeResult(SDecodeResult& result);

@@ -43,22 +43,6 @@ KelvorErrorCode CodeOfCurrentException() {
     }
 }
 
-// Runs the reader and, after a good read, Finish; after a failed read the
-// read conduit lets go of everything it holds.
-KelvorErrorCode ReadAndFinish(SDecodeRequest& request, VHostDecoder* decoder) {
-    KelvorErrorCode result;
-    try {
-        result = ReadQvxFile(&request.state, decoder);
-        if (result == ERR_NONE) {
-            return request.conduit.Finish();
-        }
-    } catch (...) {
-        result = CodeOfCurrentException();
-    }
-    request.conduit.ReleaseAll();
-    return result;
-}
-
 } // namespace
 
 void InitDecodeRequest(SDecodeRequest& request) {
@@ -90,20 +74,36 @@ KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, b
     return ERR_BAD_PARAMETER;
 }
 
-KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder) {
-    request.description.formatInfo.options = kDecodeOptions;
-    request.conduit.SetFormatOptions(kDecodeOptions);
-    CopyPath(request.state, path ? path : "");
-    std::unique_ptr<CKFileDisk> file = CreateDiskFile(request.state.path);
-    request.state.file = file.get();
-
+KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile* file,
+                          VHostDecoder* decoder) {
+    state.file = file;
     KelvorErrorCode result = BuildBlendTables();
     if (result == ERR_NONE) {
-        result = ReadAndFinish(request, decoder);
-    } else {
-        request.conduit.ReleaseAll();
+        try {
+            result = ReadQvxFile(&state, decoder);
+            if (result == ERR_NONE) {
+                result = conduit.Finish();
+            }
+        } catch (...) {
+            result = CodeOfCurrentException();
+        }
+    }
+    if (result != ERR_NONE) {
+        conduit.ReleaseAll();
     }
     FreeBlendTables();
-    request.state.file = nullptr;
+    state.file = nullptr;
     return result;
+}
+
+KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDecoder* decoder) {
+    request.description.formatInfo.options = kDecodeOptions;
+    request.conduit.SetFormatOptions(kDecodeOptions);
+    return RunReader(request.conduit, request.state, file, decoder);
+}
+
+KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder) {
+    CopyPath(request.state, path ? path : "");
+    std::unique_ptr<CKFileDisk> file = CreateDiskFile(request.state.path);
+    return RunDecodeRequest(request, file.get(), decoder);
 }

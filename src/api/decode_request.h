@@ -8,6 +8,7 @@
 #include "assembly/file_description.h"
 #include "assembly/read_conduit.h"
 #include "conduit/error_codes.h"
+#include "io/file.h"
 #include "reader/reader.h"
 
 // What a request hands out: the whole picture, the frame (top layer with its
@@ -33,10 +34,22 @@ void InitDecodeRequest(SDecodeRequest& request);
 // conduit's code.
 KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, bool exifWanted);
 
-// Reads the file at `path` (cut to its first 512 characters) into the
-// attached read conduit: sets the options word, creates the disk file, builds
-// the blend tables, runs the reader, then finishes the read conduit after a
-// good read or empties it after a failed one, and tears down the tables and
-// the file. Answers the reader's code, or Finish's after a good read; never
-// throws.
+// The pipeline every read runs: the shared blend tables built, the reader
+// run over `file` (not yet open; null makes the reader refuse the state)
+// into `conduit`, whose call table `state` points at, then `conduit`
+// finished after a good read or emptied after a failed one, and the tables
+// torn down. Answers the reader's code, Finish's after a good read, or the
+// tables' failure (the reader does not run then); never throws. Receivers
+// that derive from the read conduit run through here too.
+KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile* file,
+                          VHostDecoder* decoder);
+
+// Reads `file` into the attached read conduit: sets the options word, runs
+// the reader, then finishes the read conduit after a good read or empties
+// it after a failed one. Answers the reader's code, or Finish's after a
+// good read; never throws. The file is the caller's.
+KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDecoder* decoder);
+
+// The same over the disk file at `path` (cut to its first 512 characters),
+// created for the read and destroyed after it.
 KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder);

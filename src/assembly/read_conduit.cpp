@@ -393,6 +393,7 @@ void CGWReadConduit::CollectFrameLayer(SLayerInfo* layer) {
     m_frameTransparency = ReleaseBlock(m_frameTransparency);
     m_frameImage = image;
     m_frameTransparency = layer->transparency;
+    m_frameRect = imageRect;
     layer->image = 0;
     layer->transparency = 0;
 }

@@ -45,6 +45,9 @@ public:
     void ReleaseAll();
 
     uint32_t Mode() const { return m_mode; }
+    // Where the frame layer lies on the canvas (its image rectangle); all
+    // zero while no frame layer was collected.
+    const SRect& FrameRect() const { return m_frameRect; }
 
     // Queries: what the reader should read and deliver.
     uint8_t WantAlphaChannels() override;
@@ -148,4 +151,5 @@ private:
     SFileDescription* m_description = nullptr;
     HGLOBAL m_thumbnail = 0;
     uint32_t m_layerCounter = 0;
+    SRect m_frameRect{};
 };

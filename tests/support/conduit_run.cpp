@@ -1,8 +1,6 @@
 #include "support/conduit_run.h"
 
-#include <cstring>
-
-#include "blend/blend_tables.h"
+#include "api/decode_request.h"
 
 namespace qvxtest {
 
@@ -18,34 +16,17 @@ CConduitRun::~CConduitRun() {
 }
 
 KelvorErrorCode CConduitRun::Run() {
-    CGWReadConduit conduit;
+    SDecodeRequest request;
+    InitDecodeRequest(request);
+    AttachDecodeRequest(request, m_mode == Mode::Image ? EDecodeMode::kImage : EDecodeMode::kFrame,
+                        false);
+    const KelvorErrorCode result = RunDecodeRequest(request, m_source, nullptr);
     if (m_mode == Mode::Image) {
-        conduit.AttachForImage(&description);
+        request.conduit.TakeImage(&image);
     } else {
-        conduit.AttachForFrame(&description);
+        request.conduit.TakeFrame(&frameImage, &frameTransparency, &frameAlpha);
     }
-    conduit.SetFormatOptions(31);
-    const KelvorErrorCode tables = BuildBlendTables();
-    if (tables != ERR_NONE) {
-        return tables;
-    }
-    SReaderState state;
-    std::memset(&state, 0, sizeof state);
-    state.size = sizeof state;
-    state.file = m_source;
-    state.table = conduit.Conduit();
-    const KelvorErrorCode result = ReadQvxFile(&state, nullptr);
-    if (result == ERR_NONE) {
-        conduit.Finish();
-    } else {
-        conduit.ReleaseAll();
-    }
-    if (m_mode == Mode::Image) {
-        conduit.TakeImage(&image);
-    } else {
-        conduit.TakeFrame(&frameImage, &frameTransparency, &frameAlpha);
-    }
-    FreeBlendTables();
+    description = request.description;
     return result;
 }
 

@@ -1,15 +1,13 @@
-// One decode of a file held in memory as the image and frame exports run
-// it: a read conduit attached to a file description, the shared tables
-// built, the reader, then Finish (or ReleaseAll after a failure) and the
-// result taken out. What is taken is released with the object.
+// One decode of a file held in memory through the exports' own decode
+// request, in image or frame mode, and the result taken out. What is taken
+// is released with the object.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "assembly/file_description.h"
-#include "assembly/read_conduit.h"
-#include "reader/reader.h"
+#include "conduit/error_codes.h"
 #include "support/byte_writer.h"
 #include "support/memory_file.h"
 
@@ -30,7 +28,7 @@ public:
     CConduitRun(const CConduitRun&) = delete;
     CConduitRun& operator=(const CConduitRun&) = delete;
 
-    // The reader's answer, or the tables' failure.
+    // The request's answer: the reader's, Finish's, or the tables' failure.
     KelvorErrorCode Run();
 
     CMemoryFile file;

@@ -1,29 +1,23 @@
-// A vcKFile over bytes in memory with the disk file's rules: the same open
-// modes and their errors, the same end-of-file behaviour of Read with and
-// without exact, the same Seek origins and failures. It can fail its n-th
-// read or seek, so that every I/O failure path of a reader can be reached,
-// and it counts what was asked of it.
+// The library's in-memory file with what tests need on top: it can fail its
+// n-th read or seek, so that every I/O failure path of a reader can be
+// reached, it can play a file that does not exist, and it counts what was
+// asked of it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "io/file.h"
+#include "io/memory_file.h"
 
 namespace qvxtest {
 
-class CMemoryFile : public vcKFile {
+class CMemoryFile : public CKFileMemory {
 public:
-    explicit CMemoryFile(std::vector<uint8_t> bytes = {}) : m_bytes(std::move(bytes)) {}
+    explicit CMemoryFile(std::vector<uint8_t> bytes = {}) : CKFileMemory(std::move(bytes)) {}
     ~CMemoryFile() override = default;
 
     void Open(int32_t mode) override;
-    void Write(const void* buffer, uint32_t count) override;
-    void Flush() override;
     uint32_t Read(void* buffer, uint32_t count, uint8_t exact) override;
-    void Close() override;
-    void Delete() override;
-    uint32_t GetSize() override;
     uint32_t Seek(int32_t distance, int32_t origin) override;
 
     // Makes Open(1) fail as for a file that does not exist.
@@ -33,21 +27,13 @@ public:
     void FailNthRead(uint64_t n) { m_failReadAt = n ? m_reads + n : 0; }
     void FailNthSeek(uint64_t n) { m_failSeekAt = n ? m_seeks + n : 0; }
 
-    bool IsOpen() const { return m_mode != 0; }
-    int32_t Mode() const { return m_mode; }
-    uint64_t Position() const { return m_position; }
     uint64_t Opens() const { return m_opens; }
     uint64_t Reads() const { return m_reads; }
     uint64_t Seeks() const { return m_seeks; }
     uint64_t BytesRead() const { return m_bytesRead; }
-    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
 private:
-    std::vector<uint8_t> m_bytes;
-    uint64_t m_position = 0;
-    int32_t m_mode = 0;
     bool m_missing = false;
-    bool m_deleted = false;
     uint64_t m_opens = 0;
     uint64_t m_reads = 0;
     uint64_t m_seeks = 0;
