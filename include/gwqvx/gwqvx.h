@@ -135,4 +135,7 @@ GWQVX_API int32_t GWQVX_CALL GetQVXFileInfo(const char* path, int32_t* width, in
 /* The parsed-EXIF tree of GetQVXFileInfo and its release. */
 #include "gwqvx/exif.h"
 
+/* The C interface for programs: open, describe, decode (gwqvx_*). */
+#include "gwqvx/api.h"
+
 #endif /* GWQVX_GWQVX_H */

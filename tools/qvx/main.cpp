@@ -1,5 +1,8 @@
 // qvx: the command-line face of gwqvx.
+#include <cstdint>
 #include <cstring>
+
+#include "gwqvx/gwqvx.h"
 
 #include "tools/qvx/cmd_convert.h"
 #include "tools/qvx/cmd_exif.h"
@@ -43,7 +46,9 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (first == "--version") {
-        std::printf("qvx (gwqvx) %s\n", GWQVX_VERSION);
+        const uint32_t version = gwqvx_version();
+        std::printf("qvx (gwqvx) %u.%u.%u\n", unsigned(version >> 16), unsigned(version >> 8 & 0xFF),
+                    unsigned(version & 0xFF));
         return kExitOk;
     }
     for (const SCommand* c = kCommands; c->name; ++c) {

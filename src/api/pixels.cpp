@@ -1,0 +1,130 @@
+#include "api/pixels.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "assembly/dib.h"
+
+namespace {
+
+uint32_t ChannelsOf(uint32_t format) {
+    switch (format) {
+    case GWQVX_FORMAT_RGB8:
+        return 3;
+    case GWQVX_FORMAT_RGBA8:
+        return 4;
+    case GWQVX_FORMAT_GREY8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The index of pixel x in a row of a 1-, 4- or 8-bit bitmap.
+inline uint32_t IndexAt(const uint8_t* row, uint32_t x, uint32_t bits) {
+    switch (bits) {
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+        return (x & 1) ? row[x >> 1] & 0x0Fu : row[x >> 1] >> 4;
+    default:
+        return row[x];
+    }
+}
+
+void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32_t colourCount,
+                const uint8_t* alphaRow, uint32_t channels, uint8_t* out) {
+    const uint8_t* row = view.Row(y);
+    const uint32_t width = view.width;
+    if (channels == 1) {
+        std::memcpy(out, row, width);
+        return;
+    }
+    if (view.bitCount == 24) {
+        if (channels == 4 && !alphaRow) {
+            for (uint32_t x = 0; x < width; ++x, row += 3, out += 4) {
+                out[0] = row[2];
+                out[1] = row[1];
+                out[2] = row[0];
+                out[3] = 255;
+            }
+            return;
+        }
+        for (uint32_t x = 0; x < width; ++x, row += 3, out += channels) {
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+            if (channels == 4) {
+                out[3] = alphaRow[x];
+            }
+        }
+        return;
+    }
+    for (uint32_t x = 0; x < width; ++x, out += channels) {
+        const uint32_t index = IndexAt(row, x, view.bitCount);
+        if (index < colourCount) {
+            const uint8_t* entry = colours + 4 * index;
+            out[0] = entry[2];
+            out[1] = entry[1];
+            out[2] = entry[0];
+        } else {
+            out[0] = out[1] = out[2] = 0;
+        }
+        if (channels == 4) {
+            out[3] = alphaRow ? alphaRow[x] : 255;
+        }
+    }
+}
+
+} // namespace
+
+KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours,
+                           uint32_t format, int32_t left, int32_t top, gwqvx_image* image) {
+    std::memset(image, 0, sizeof *image);
+    const uint32_t channels = ChannelsOf(format);
+    if (channels == 0) {
+        return ERR_BAD_PARAMETER;
+    }
+    CLockedDib locked(dib);
+    if (!locked.Valid()) {
+        return ERR_NOT_SUPPORTED;
+    }
+    const SDibView& view = locked.View();
+    if (channels == 1 && view.bitCount != 8) {
+        return ERR_BAD_PARAMETER;
+    }
+    // A plane of another size gives no alpha rather than a wrong one.
+    CLockedDib alphaLocked(alpha);
+    const SDibView* alphaView = nullptr;
+    if (channels == 4 && alphaLocked.Valid() && alphaLocked.View().bitCount == 8 &&
+        alphaLocked.View().width == view.width && alphaLocked.View().height == view.height) {
+        alphaView = &alphaLocked.View();
+    }
+    const uint8_t* table = view.colours;
+    uint32_t tableCount = view.colourCount;
+    if (colours && colours->entries && view.bitCount <= 8) {
+        table = colours->entries;
+        tableCount = colours->count;
+    }
+    const uint64_t stride = uint64_t(view.width) * channels;
+    const uint64_t bytes = stride * view.height;
+    if (bytes / view.height != stride || size_t(bytes) != bytes) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    uint8_t* pixels = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
+    if (!pixels) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    for (uint32_t y = 0; y < view.height; ++y) {
+        ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr, channels,
+                   pixels + y * stride);
+    }
+    image->width = int32_t(view.width);
+    image->height = int32_t(view.height);
+    image->left = left;
+    image->top = top;
+    image->format = format;
+    image->stride = size_t(stride);
+    image->pixels = pixels;
+    return ERR_NONE;
+}

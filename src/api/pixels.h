@@ -1,0 +1,28 @@
+// Turns the library's bitmaps (packed bottom-up DIBs and 8-bit planes in
+// global memory) into the C interface's top-down pixel buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "conduit/error_codes.h"
+#include "gwqvx/api.h"
+#include "platform/win32.h"
+
+// The colours an indexed bitmap's pixels stand for, when they are not the
+// bitmap's own colour table: `count` entries of 4 bytes (blue, green, red,
+// reserved).
+struct SColourTable {
+    const uint8_t* entries = nullptr;
+    uint32_t count = 0;
+};
+
+// Fills `image` (zeroed first) with `dib` in `format` (RGB8, RGBA8 or, for
+// 8-bit bitmaps, GREY8 of the pixel bytes themselves), placed at (left,
+// top). RGBA8 takes its alpha from `alpha`, an 8-bit plane of the same size
+// (255 where it has no pixel, and everywhere without one). `colours`, when
+// given, replaces the colour table of an indexed bitmap. ERR_BAD_PARAMETER
+// for a format that does not fit, ERR_NOT_SUPPORTED for a bitmap that is
+// not a DIB of 1, 4, 8 or 24 bits, ERR_OUT_OF_MEMORY when the pixels cannot
+// be had.
+KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours,
+                           uint32_t format, int32_t left, int32_t top, gwqvx_image* image);

@@ -1,0 +1,543 @@
+// The C interface: an open file is its source (a path or the caller's
+// bytes), the options and the description read on opening. Every call that
+// needs pixels runs one decode request of its own over a new file object of
+// that source, through the same pipeline as the exports, and converts what
+// the request hands out. Nothing is shared between open files.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "api/decode.h"
+#include "api/pixels.h"
+#include "assembly/layer_conduit.h"
+#include "exif/exif.h"
+#include "gwqvx/api.h"
+#include "io/disk_file.h"
+#include "io/memory_file.h"
+#include "io/watched_file.h"
+#include "platform/global_block.h"
+#include "platform/kelvor_error.h"
+#include "platform/mfc.h"
+
+struct gwqvx_file {
+    std::string path;              // a file on disk, unless `data` is set
+    const uint8_t* data = nullptr; // the caller's bytes
+    size_t size = 0;
+    gwqvx_options options{};
+    SFileDescription description{};
+    bool hasBank = false;      // a composite image bank, or version 3's thumbnail block
+    bool hasThumbnail = false; //
+    HGLOBAL exif = 0;          // the parsed tree, locked at `exifHead`
+    const SExifImage* exifHead = nullptr;
+    bool exifRead = false;
+    std::vector<SLayerInfo> layers; // records only; their handles are gone
+    std::vector<uint8_t> palette;
+    bool layersRead = false;
+    gwqvx_failure failure{};
+};
+
+namespace {
+
+constexpr uint32_t kBankBlock = 16;
+constexpr uint32_t kV3ThumbnailBlock = 9;
+
+// A new file object on the source, not yet open; null when none can be
+// made (the reader then refuses the read).
+std::unique_ptr<vcKFile> MakeSource(const gwqvx_file& file) {
+    try {
+        if (file.data) {
+            return std::make_unique<CKFileMemory>(file.data, file.size);
+        }
+        return std::make_unique<CKFileDisk>(file.path.c_str());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+SDecodeSettings SettingsOf(const gwqvx_file& file, EDecodeMode mode, bool exifWanted = false) {
+    SDecodeSettings settings;
+    settings.mode = mode;
+    settings.exifWanted = exifWanted;
+    settings.decoder = file.options.decoder;
+    if (file.options.progress) {
+        const gwqvx_progress_fn progress = file.options.progress;
+        void* user = file.options.progress_user;
+        settings.progress = [progress, user](uint32_t current, uint32_t total) {
+            return progress(user, current, total) == 0;
+        };
+    }
+    return settings;
+}
+
+gwqvx_status Status(KelvorErrorCode code) {
+    return static_cast<gwqvx_status>(code);
+}
+
+// Records the outcome of a call: where reading stopped when it failed.
+gwqvx_status Note(gwqvx_file& file, gwqvx_status status, const CKFileWatched* watched) {
+    file.failure = gwqvx_failure{status, -1, -1, -1};
+    if (status != GWQVX_OK && watched) {
+        file.failure.block = watched->BlockId();
+        file.failure.block_offset = watched->BlockOffset();
+        file.failure.offset = watched->Position();
+    }
+    return status;
+}
+
+// One decode request of `settings` over a new file object of the source;
+// `watched` tells where it got to.
+SDecodeResult Decode(gwqvx_file& file, const SDecodeSettings& settings,
+                     std::unique_ptr<CKFileWatched>& watched, std::unique_ptr<vcKFile>& source) {
+    source = MakeSource(file);
+    if (!source) {
+        SDecodeResult result;
+        result.error = ERR_BAD_PARAMETER;
+        return result;
+    }
+    watched = std::make_unique<CKFileWatched>(*source);
+    return DecodeQvxFile(*watched, settings);
+}
+
+template <typename Body> gwqvx_status Guarded(Body body) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return GWQVX_ERR_OUT_OF_MEMORY;
+    } catch (...) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+}
+
+gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file** out,
+                  gwqvx_failure* failure) {
+    std::unique_ptr<gwqvx_file> file(opened);
+    if (options) {
+        file->options = *options;
+    }
+    std::unique_ptr<vcKFile> source;
+    std::unique_ptr<CKFileWatched> watched;
+    SDecodeResult result = Decode(*file, SettingsOf(*file, EDecodeMode::kFileInfo), watched, source);
+    const gwqvx_status status = Note(*file, Status(result.error), watched.get());
+    if (failure) {
+        *failure = file->failure;
+    }
+    ReleaseDecodeResult(result);
+    if (status != GWQVX_OK) {
+        return status;
+    }
+    file->description = result.description;
+    file->hasBank = watched->SawBlock(kBankBlock, false);
+    file->hasThumbnail = file->hasBank || watched->SawBlock(kV3ThumbnailBlock, true);
+    *out = file.release();
+    return GWQVX_OK;
+}
+
+void CopyText(char* out, size_t room, const char* text, size_t size) {
+    const size_t length = strnlen(text, size);
+    const size_t kept = length < room - 1 ? length : room - 1;
+    std::memcpy(out, text, kept);
+    out[kept] = '\0';
+}
+
+uint32_t CompressionOf(uint32_t formatCode) {
+    switch (formatCode) {
+    case 1:
+        return GWQVX_COMPRESSION_NONE;
+    case 7:
+        return GWQVX_COMPRESSION_RUN_LENGTH;
+    case 8:
+        return GWQVX_COMPRESSION_DEFLATE;
+    default:
+        return formatCode;
+    }
+}
+
+// The layers' records and the palette, read once.
+gwqvx_status ReadLayers(gwqvx_file& file) {
+    if (file.layersRead) {
+        return GWQVX_OK;
+    }
+    std::unique_ptr<vcKFile> source = MakeSource(file);
+    std::unique_ptr<CKFileWatched> watched;
+    if (source) {
+        watched = std::make_unique<CKFileWatched>(*source);
+    }
+    CLayerConduit conduit;
+    const KelvorErrorCode code =
+        ReadIntoConduit(conduit, watched.get(), SettingsOf(file, EDecodeMode::kFileInfo));
+    if (code != ERR_NONE) {
+        return Note(file, Status(code), watched.get());
+    }
+    file.layers = conduit.Layers();
+    file.palette = conduit.Palette();
+    file.layersRead = true;
+    return GWQVX_OK;
+}
+
+bool IsRaster(uint32_t type) {
+    return type == kLayerRaster0 || type == kLayerRaster1 || type == kLayerRaster2;
+}
+
+// The file's palette stands for an indexed image's colours; greyscale and
+// 24-bit layers keep the bitmap's own table.
+SColourTable LayerColours(const gwqvx_file& file) {
+    SColourTable table;
+    const SImageAttributes& attributes = file.description.attributes;
+    if (!attributes.greyscale && attributes.bitDepth2 > 1 && attributes.bitDepth2 <= 8 &&
+        !file.palette.empty()) {
+        table.entries = file.palette.data();
+        table.count = uint32_t(file.palette.size() / 4);
+    }
+    return table;
+}
+
+// Reads the bitmaps of layer `index` into `conduit`; its record in `*layer`.
+// Only raster layers have pixels; any layer may have a mask.
+gwqvx_status ReadLayer(gwqvx_file& file, uint32_t index, bool pixels, CLayerConduit& conduit,
+                       SLayerInfo* layer) {
+    gwqvx_status status = ReadLayers(file);
+    if (status != GWQVX_OK) {
+        return status;
+    }
+    if (index >= file.layers.size()) {
+        return Note(file, GWQVX_ERR_BAD_PARAMETER, nullptr);
+    }
+    *layer = file.layers[index];
+    if (pixels && !IsRaster(layer->type)) {
+        return Note(file, GWQVX_ERR_NOT_RASTER, nullptr);
+    }
+    std::unique_ptr<vcKFile> source = MakeSource(file);
+    std::unique_ptr<CKFileWatched> watched;
+    if (source) {
+        watched = std::make_unique<CKFileWatched>(*source);
+    }
+    const KelvorErrorCode code =
+        ReadIntoConduit(conduit, watched.get(), SettingsOf(file, EDecodeMode::kFileInfo));
+    return Note(file, Status(code), watched.get());
+}
+
+EDecodeMode ModeOf(gwqvx_item item) {
+    switch (item) {
+    case GWQVX_ITEM_THUMBNAIL:
+        return EDecodeMode::kThumbnail;
+    case GWQVX_ITEM_FRAME:
+        return EDecodeMode::kFrame;
+    default:
+        return EDecodeMode::kImage;
+    }
+}
+
+bool IsItem(gwqvx_item item) {
+    return item == GWQVX_ITEM_PICTURE || item == GWQVX_ITEM_THUMBNAIL || item == GWQVX_ITEM_FRAME;
+}
+
+// Runs the request for `item`; its main bitmap in `*bitmap` (the caller's),
+// the frame's transparency plane in `*transparency`.
+gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
+                        HGLOBAL* transparency, SRect* frameRect) {
+    std::unique_ptr<vcKFile> source;
+    std::unique_ptr<CKFileWatched> watched;
+    SDecodeResult result = Decode(file, SettingsOf(file, ModeOf(item)), watched, source);
+    if (result.error == ERR_NONE) {
+        if (item == GWQVX_ITEM_THUMBNAIL) {
+            std::swap(*bitmap, result.thumbnail);
+        } else {
+            std::swap(*bitmap, result.image);
+        }
+        std::swap(*transparency, result.transparency);
+        *frameRect = result.frameRect;
+    }
+    ReleaseDecodeResult(result);
+    if (result.error != ERR_NONE) {
+        return Note(file, Status(result.error), watched.get());
+    }
+    return Note(file, *bitmap ? GWQVX_OK : GWQVX_ERR_ABSENT, nullptr);
+}
+
+} // namespace
+
+extern "C" {
+
+GWQVX_API uint32_t gwqvx_version(void) {
+    return GWQVX_VERSION;
+}
+
+GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* options,
+                                       gwqvx_file** file, gwqvx_failure* failure) {
+    if (failure) {
+        *failure = gwqvx_failure{GWQVX_ERR_BAD_PARAMETER, -1, -1, -1};
+    }
+    if (!file) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    *file = nullptr;
+    if (!path || !*path) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        gwqvx_file* opened = new gwqvx_file;
+        opened->path = path;
+        return Open(opened, options, file, failure);
+    });
+}
+
+GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
+                                         const gwqvx_options* options, gwqvx_file** file,
+                                         gwqvx_failure* failure) {
+    if (failure) {
+        *failure = gwqvx_failure{GWQVX_ERR_BAD_PARAMETER, -1, -1, -1};
+    }
+    if (!file) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    *file = nullptr;
+    if (!data) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        gwqvx_file* opened = new gwqvx_file;
+        opened->data = static_cast<const uint8_t*>(data);
+        opened->size = size;
+        return Open(opened, options, file, failure);
+    });
+}
+
+GWQVX_API void gwqvx_close(gwqvx_file* file) {
+    if (!file) {
+        return;
+    }
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (file->exif) {
+        GlobalUnlock(file->exif);
+        ReleaseExif(&file->exif);
+    }
+    delete file;
+}
+
+GWQVX_API gwqvx_status gwqvx_last_failure(const gwqvx_file* file, gwqvx_failure* failure) {
+    if (!file || !failure) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    *failure = file->failure;
+    return GWQVX_OK;
+}
+
+GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) {
+    if (!file || !info) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    std::memset(info, 0, sizeof *info);
+    const SFileDescription& d = file->description;
+    const SImageAttributes& a = d.attributes;
+    info->width = a.width;
+    info->height = a.height;
+    info->depth = a.bitDepth2;
+    info->x_resolution = a.resolution;
+    info->y_resolution = a.resolution;
+    info->resolution_unit = a.resolutionUnit;
+    info->compression = CompressionOf(d.formatInfo.compression);
+    info->colour_model = a.greyscale ? GWQVX_COLOUR_GREY
+                         : a.bitDepth2 >= 24 ? GWQVX_COLOUR_RGB
+                                             : GWQVX_COLOUR_INDEXED;
+    info->layer_count = a.layerCount;
+    info->format_version = d.formatInfo.majorVersion;
+    info->stores_composite = file->hasBank ? 1 : 0;
+    info->stores_thumbnail = file->hasThumbnail ? 1 : 0;
+    info->exif_present = d.extendedInfo.exifPresent ? 1 : 0;
+    const SCreatorInfo& c = d.creatorInfo;
+    CopyText(info->creator_text0, sizeof info->creator_text0, c.text0, sizeof c.text0);
+    CopyText(info->creator_text3, sizeof info->creator_text3, c.text3, sizeof c.text3);
+    CopyText(info->creator_text4, sizeof info->creator_text4, c.text4, sizeof c.text4);
+    CopyText(info->creator_text5, sizeof info->creator_text5, c.text5, sizeof c.text5);
+    info->creator_number1 = c.number1;
+    info->creator_number2 = c.number2;
+    info->creator_number6 = c.number6;
+    info->creator_number7 = c.number7;
+    return GWQVX_OK;
+}
+
+GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, const SExifImage** exif) {
+    if (!file || !exif) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    *exif = nullptr;
+    return Guarded([&] {
+        if (!file->exifRead) {
+            std::unique_ptr<vcKFile> source;
+            std::unique_ptr<CKFileWatched> watched;
+            SDecodeResult result =
+                Decode(*file, SettingsOf(*file, EDecodeMode::kFileInfo, true), watched, source);
+            if (result.error != ERR_NONE) {
+                ReleaseDecodeResult(result);
+                return Note(*file, Status(result.error), watched.get());
+            }
+            file->exif = result.description.exif;
+            if (file->exif) {
+                file->exifHead = static_cast<const SExifImage*>(GlobalLock(file->exif));
+            }
+            file->exifRead = true;
+        }
+        *exif = file->exifHead;
+        return Note(*file, GWQVX_OK, nullptr);
+    });
+}
+
+GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
+                                    gwqvx_image* image) {
+    if (image) {
+        std::memset(image, 0, sizeof *image);
+    }
+    if (!file || !image || !IsItem(item) ||
+        (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        HGLOBAL bitmap = 0;
+        HGLOBAL transparency = 0;
+        SRect rect{};
+        gwqvx_status status = DecodeItem(*file, item, &bitmap, &transparency, &rect);
+        if (status == GWQVX_OK) {
+            status = Note(*file,
+                          Status(ConvertDib(bitmap, transparency, nullptr, format, rect.left,
+                                            rect.top, image)),
+                          nullptr);
+        }
+        ReleaseBlock(bitmap);
+        ReleaseBlock(transparency);
+        return status;
+    });
+}
+
+GWQVX_API void gwqvx_image_free(gwqvx_image* image) {
+    if (image) {
+        std::free(image->pixels);
+        std::memset(image, 0, sizeof *image);
+    }
+}
+
+GWQVX_API gwqvx_status gwqvx_decode_dib(gwqvx_file* file, gwqvx_item item, HGLOBAL* dib,
+                                        HGLOBAL* transparency) {
+    if (dib) {
+        *dib = 0;
+    }
+    if (transparency) {
+        *transparency = 0;
+    }
+    if (!file || !dib || !IsItem(item)) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        HGLOBAL plane = 0;
+        SRect rect{};
+        const gwqvx_status status = DecodeItem(*file, item, dib, &plane, &rect);
+        if (transparency) {
+            *transparency = plane;
+        } else {
+            ReleaseBlock(plane);
+        }
+        return status;
+    });
+}
+
+GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_layer* layer) {
+    if (layer) {
+        std::memset(layer, 0, sizeof *layer);
+    }
+    if (!file || !layer) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        const gwqvx_status status = ReadLayers(*file);
+        if (status != GWQVX_OK) {
+            return status;
+        }
+        if (index >= file->layers.size()) {
+            return Note(*file, GWQVX_ERR_BAD_PARAMETER, nullptr);
+        }
+        const SLayerInfo& info = file->layers[index];
+        CopyText(layer->name, sizeof layer->name, info.name, sizeof info.name);
+        layer->type = info.type;
+        layer->kind = info.type == kLayerVector       ? GWQVX_LAYER_VECTOR
+                      : info.type == kLayerAdjustment ? GWQVX_LAYER_ADJUSTMENT
+                                                      : GWQVX_LAYER_RASTER;
+        layer->blend_mode = info.blendMode;
+        layer->opacity = info.opacity;
+        layer->visible = (info.flags & kLayerShown) ? 1 : 0;
+        layer->transparency_protected = info.transparencyProtected;
+        layer->link_group = info.linkGroup;
+        layer->has_transparency = info.transparency ? 1 : 0;
+        layer->has_mask = info.mask ? 1 : 0;
+        layer->mask_disabled = info.maskDisabled;
+        layer->mask_linked = info.maskLinked;
+        const SRect imageRect = info.imageRect;
+        const SRect maskRect = info.maskRect;
+        layer->image_rect = {imageRect.left, imageRect.top, imageRect.right, imageRect.bottom};
+        layer->mask_rect = {maskRect.left, maskRect.top, maskRect.right, maskRect.bottom};
+        return Note(*file, GWQVX_OK, nullptr);
+    });
+}
+
+GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqvx_format format,
+                                          gwqvx_image* image) {
+    if (image) {
+        std::memset(image, 0, sizeof *image);
+    }
+    if (!file || !image || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        CLayerConduit conduit(index);
+        SLayerInfo layer;
+        gwqvx_status status = ReadLayer(*file, index, true, conduit, &layer);
+        if (status != GWQVX_OK) {
+            return status;
+        }
+        const HGLOBAL bitmap = conduit.TakeLayerImage();
+        const HGLOBAL transparency = conduit.TakeLayerTransparency();
+        if (!bitmap) {
+            status = GWQVX_ERR_ABSENT;
+        } else {
+            const SColourTable colours = LayerColours(*file);
+            const SRect rect = layer.imageRect;
+            status = Status(
+                ConvertDib(bitmap, transparency, &colours, format, rect.left, rect.top, image));
+        }
+        ReleaseBlock(bitmap);
+        ReleaseBlock(transparency);
+        return Note(*file, status, nullptr);
+    });
+}
+
+GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
+                                               gwqvx_image* mask) {
+    if (mask) {
+        std::memset(mask, 0, sizeof *mask);
+    }
+    if (!file || !mask) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        CLayerConduit conduit(index);
+        SLayerInfo layer;
+        gwqvx_status status = ReadLayer(*file, index, false, conduit, &layer);
+        if (status != GWQVX_OK) {
+            return status;
+        }
+        const HGLOBAL plane = conduit.TakeLayerMask();
+        if (!plane) {
+            status = GWQVX_ERR_ABSENT;
+        } else {
+            const SRect rect = layer.maskRect;
+            status = Status(
+                ConvertDib(plane, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left, rect.top, mask));
+        }
+        ReleaseBlock(plane);
+        return Note(*file, status, nullptr);
+    });
+}
+
+} // extern "C"
