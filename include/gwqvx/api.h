@@ -106,6 +106,10 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
                                          const gwqvx_options* options, gwqvx_file** file,
                                          gwqvx_failure* failure);
 
+/* Replaces the progress callback of later calls (NULL: none). */
+GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress,
+                                          void* user);
+
 /* Frees the file and everything it holds; NULL is allowed. */
 GWQVX_API void gwqvx_close(gwqvx_file* file);
 
@@ -155,10 +159,11 @@ typedef struct gwqvx_info {
 
 GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info);
 
-/* The parsed EXIF tree (gwqvx/exif.h) in `*exif`, or NULL when the file
- * holds none. The tree stays the file's, valid until gwqvx_close. */
-struct SExifImage;
-GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, const struct SExifImage** exif);
+/* The handle of the parsed EXIF tree's head record (an SExifImage,
+ * gwqvx/exif.h; read each block of the tree with GlobalLock) in `*exif`,
+ * or 0 when the file holds none. The first call reads and parses it. The
+ * tree stays the file's, valid until gwqvx_close: do not free it. */
+GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif);
 
 /* What to decode. */
 typedef enum gwqvx_item {
@@ -194,11 +199,23 @@ GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_for
 GWQVX_API void gwqvx_image_free(gwqvx_image* image);
 
 /* Decodes `item` as the library's native bitmap: a packed DIB (header,
- * colour table, bottom-up rows) in a global-memory block, the caller's,
- * freed with GlobalFree. Frames add their transparency plane (or 0) in
- * `*transparency` when it is not NULL. */
+ * colour table, bottom-up rows; gwqvx/dib.hpp reads it from C++) in a
+ * global-memory block, the caller's, freed with GlobalFree. For the frame,
+ * `*transparency` receives its transparency plane and `*alpha` the file's
+ * first alpha channel (each 0 when there is none, and when the pointer is
+ * NULL nothing is kept); both are 0 for the other items. */
 GWQVX_API gwqvx_status gwqvx_decode_dib(gwqvx_file* file, gwqvx_item item, HGLOBAL* dib,
-                                        HGLOBAL* transparency);
+                                        HGLOBAL* transparency, HGLOBAL* alpha);
+
+/* A new black native bitmap of `width` x `height` pixels (1 to 65535 each)
+ * at 1, 4, 8 or 24 bits; 8-bit bitmaps get the grey ramp when `grey` is
+ * non-zero. 0 when the size or depth is not supported or memory runs out.
+ * For host decoders, which hand such bitmaps back. */
+GWQVX_API HGLOBAL gwqvx_dib_new(uint32_t width, uint32_t height, uint32_t bit_count, int grey);
+
+/* Writes a resolution in pixels per `unit` (GWQVX_UNIT_*) into the
+ * bitmap's header as pixels per metre. */
+GWQVX_API gwqvx_status gwqvx_dib_set_resolution(HGLOBAL dib, uint32_t unit, double resolution);
 
 /* Layer kinds. */
 typedef enum gwqvx_layer_kind {

@@ -12,6 +12,7 @@
 
 #include "api/decode.h"
 #include "api/pixels.h"
+#include "assembly/dib.h"
 #include "assembly/layer_conduit.h"
 #include "exif/exif.h"
 #include "gwqvx/api.h"
@@ -30,8 +31,7 @@ struct gwqvx_file {
     SFileDescription description{};
     bool hasBank = false;      // a composite image bank, or version 3's thumbnail block
     bool hasThumbnail = false; //
-    HGLOBAL exif = 0;          // the parsed tree, locked at `exifHead`
-    const SExifImage* exifHead = nullptr;
+    HGLOBAL exif = 0;          // the parsed tree
     bool exifRead = false;
     std::vector<SLayerInfo> layers; // records only; their handles are gone
     std::vector<uint8_t> palette;
@@ -236,9 +236,10 @@ bool IsItem(gwqvx_item item) {
 }
 
 // Runs the request for `item`; its main bitmap in `*bitmap` (the caller's),
-// the frame's transparency plane in `*transparency`.
+// the frame's transparency plane in `*transparency` and its alpha channel in
+// `*alpha`.
 gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
-                        HGLOBAL* transparency, SRect* frameRect) {
+                        HGLOBAL* transparency, HGLOBAL* alpha, SRect* frameRect) {
     std::unique_ptr<vcKFile> source;
     std::unique_ptr<CKFileWatched> watched;
     SDecodeResult result = Decode(file, SettingsOf(file, ModeOf(item)), watched, source);
@@ -249,6 +250,7 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
             std::swap(*bitmap, result.image);
         }
         std::swap(*transparency, result.transparency);
+        std::swap(*alpha, result.alpha);
         *frameRect = result.frameRect;
     }
     ReleaseDecodeResult(result);
@@ -306,15 +308,22 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
     });
 }
 
+GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress,
+                                          void* user) {
+    if (!file) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    file->options.progress = progress;
+    file->options.progress_user = user;
+    return GWQVX_OK;
+}
+
 GWQVX_API void gwqvx_close(gwqvx_file* file) {
     if (!file) {
         return;
     }
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (file->exif) {
-        GlobalUnlock(file->exif);
-        ReleaseExif(&file->exif);
-    }
+    ReleaseExif(&file->exif);
     delete file;
 }
 
@@ -360,11 +369,11 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) 
     return GWQVX_OK;
 }
 
-GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, const SExifImage** exif) {
+GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif) {
     if (!file || !exif) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    *exif = nullptr;
+    *exif = 0;
     return Guarded([&] {
         if (!file->exifRead) {
             std::unique_ptr<vcKFile> source;
@@ -376,12 +385,9 @@ GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, const SExifImage** exif)
                 return Note(*file, Status(result.error), watched.get());
             }
             file->exif = result.description.exif;
-            if (file->exif) {
-                file->exifHead = static_cast<const SExifImage*>(GlobalLock(file->exif));
-            }
             file->exifRead = true;
         }
-        *exif = file->exifHead;
+        *exif = file->exif;
         return Note(*file, GWQVX_OK, nullptr);
     });
 }
@@ -398,8 +404,10 @@ GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_for
     return Guarded([&] {
         HGLOBAL bitmap = 0;
         HGLOBAL transparency = 0;
+        HGLOBAL alpha = 0;
         SRect rect{};
-        gwqvx_status status = DecodeItem(*file, item, &bitmap, &transparency, &rect);
+        gwqvx_status status = DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect);
+        ReleaseBlock(alpha);
         if (status == GWQVX_OK) {
             status = Note(*file,
                           Status(ConvertDib(bitmap, transparency, nullptr, format, rect.left,
@@ -420,27 +428,45 @@ GWQVX_API void gwqvx_image_free(gwqvx_image* image) {
 }
 
 GWQVX_API gwqvx_status gwqvx_decode_dib(gwqvx_file* file, gwqvx_item item, HGLOBAL* dib,
-                                        HGLOBAL* transparency) {
-    if (dib) {
-        *dib = 0;
-    }
-    if (transparency) {
-        *transparency = 0;
+                                        HGLOBAL* transparency, HGLOBAL* alpha) {
+    for (HGLOBAL* out : {dib, transparency, alpha}) {
+        if (out) {
+            *out = 0;
+        }
     }
     if (!file || !dib || !IsItem(item)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return Guarded([&] {
         HGLOBAL plane = 0;
+        HGLOBAL channel = 0;
         SRect rect{};
-        const gwqvx_status status = DecodeItem(*file, item, dib, &plane, &rect);
+        const gwqvx_status status = DecodeItem(*file, item, dib, &plane, &channel, &rect);
         if (transparency) {
-            *transparency = plane;
-        } else {
-            ReleaseBlock(plane);
+            std::swap(*transparency, plane);
         }
+        if (alpha) {
+            std::swap(*alpha, channel);
+        }
+        ReleaseBlock(plane);
+        ReleaseBlock(channel);
         return status;
     });
+}
+
+GWQVX_API HGLOBAL gwqvx_dib_new(uint32_t width, uint32_t height, uint32_t bit_count, int grey) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    HGLOBAL dib = 0;
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF ||
+        CreateDIB(&dib, width, height, bit_count, grey ? 1 : 0, 0, 0, 0, nullptr) != ERR_NONE) {
+        return 0;
+    }
+    return dib;
+}
+
+GWQVX_API gwqvx_status gwqvx_dib_set_resolution(HGLOBAL dib, uint32_t unit, double resolution) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return Status(SetDIBResolution(dib, unit, resolution));
 }
 
 GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_layer* layer) {

@@ -126,9 +126,6 @@ KelvorErrorCode WriteNewDib(HGLOBAL block, HGLOBAL scratch, uint32_t width, uint
 
 } // namespace
 
-CLockedDib::CLockedDib(HGLOBAL dib)
-    : m_lock(dib), m_valid(ViewDib(m_lock.Data(), m_lock.Size(), &m_view)) {}
-
 KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_t bitCount,
                           uint8_t greyscale, uint8_t red, uint8_t green, uint8_t blue,
                           const uint8_t* palette) {
@@ -268,19 +265,6 @@ KelvorErrorCode SetDIBResolution(HGLOBAL dib, uint32_t unit, double resolution) 
     header.biYPelsPerMeter = ppm;
     std::memcpy(view.block, &header, sizeof header);
     return ERR_NONE;
-}
-
-bool IsGreyRamp(const SDibView& view) {
-    if (view.bitCount != 8 || view.colourCount != 256) {
-        return false;
-    }
-    for (uint32_t i = 0; i < 256; ++i) {
-        const uint8_t* entry = view.colours + i * kDibColourBytes;
-        if (entry[0] != i || entry[1] != i || entry[2] != i) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool NormaliseGreyPalette(HGLOBAL dib) {

@@ -13,21 +13,6 @@
 #include "platform/global_block.h"
 #include "platform/win32.h"
 
-// A locked block checked against its own size as a DIB (ViewDib). Only a
-// valid one may be read or written through View().
-class CLockedDib {
-public:
-    explicit CLockedDib(HGLOBAL dib);
-
-    bool Valid() const { return m_valid; }
-    const SDibView& View() const { return m_view; }
-
-private:
-    CLockedBlock m_lock;
-    SDibView m_view{};
-    bool m_valid;
-};
-
 // Makes a DIB of `width` x `height` pixels (each taken as a 16-bit value,
 // so 65536 counts as 0) with 1, 4, 8 or 24 bits per pixel, filled with the
 // colour (red, green, blue) or with the palette entry nearest to it.
@@ -72,9 +57,8 @@ KelvorErrorCode ApplyPalette(HGLOBAL dib, uint32_t count, HGLOBAL entries);
 // block that cannot be locked is left alone and answers 0.
 KelvorErrorCode SetDIBResolution(HGLOBAL dib, uint32_t unit, double resolution);
 
-// Whether the DIB's colour table is the identity grey ramp: 8 bits, 256
-// entries, entry i = (i, i, i) (the reserved byte is not looked at).
-bool IsGreyRamp(const SDibView& view);
+// Whether the DIB's colour table is the identity grey ramp (gwqvx/dib.hpp).
+using gwqvx::IsGreyRamp;
 
 // Turns an 8-bit DIB whose 256 entries are all grey into one with the
 // identity grey ramp: every pixel byte becomes the grey level of the entry

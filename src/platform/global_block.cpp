@@ -5,16 +5,6 @@
 
 #include "platform/kelvor_error.h"
 
-CLockedBlock::CLockedBlock(HGLOBAL block)
-    : m_block(block), m_data(block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr),
-      m_size(m_data ? uint64_t(GlobalSize(block)) : 0) {}
-
-CLockedBlock::~CLockedBlock() {
-    if (m_data) {
-        GlobalUnlock(m_block);
-    }
-}
-
 CGlobalBlock& CGlobalBlock::operator=(CGlobalBlock&& other) noexcept {
     if (this != &other) {
         Free();

@@ -11,35 +11,17 @@
 
 #include <cstdint>
 
+#include "gwqvx/dib.hpp"
 #include "platform/win32.h"
 
 // Frees `block` when it is set and answers the zero handle, so that a record
 // field is released and cleared in one statement:
-// `layer->mask = ReleaseBlock(layer->mask);`.
-inline HGLOBAL ReleaseBlock(HGLOBAL block) {
-    if (block) {
-        GlobalFree(block);
-    }
-    return 0;
-}
+// `layer->mask = ReleaseBlock(layer->mask);` (gwqvx/dib.hpp).
+using gwqvx::ReleaseBlock;
 
 // A global-memory block locked for the life of the object; Data() is null
-// when the handle is zero or the lock fails.
-class CLockedBlock {
-public:
-    explicit CLockedBlock(HGLOBAL block);
-    ~CLockedBlock();
-    CLockedBlock(const CLockedBlock&) = delete;
-    CLockedBlock& operator=(const CLockedBlock&) = delete;
-
-    uint8_t* Data() const { return m_data; }
-    uint64_t Size() const { return m_size; }
-
-private:
-    HGLOBAL m_block;
-    uint8_t* m_data;
-    uint64_t m_size;
-};
+// when the handle is zero or the lock fails (gwqvx/dib.hpp).
+using gwqvx::CLockedBlock;
 
 // A block that is freed unless it is handed on.
 class CGlobalBlock {

@@ -7,6 +7,7 @@
 // operating system directly.
 #pragma once
 
+#include "gwqvx/dib.hpp"  // HandleValue, HandleFromValue
 #include "gwqvx/gwqvx.h" // HGLOBAL and the global-memory functions
 
 #if !defined(_WIN32)
@@ -103,18 +104,5 @@ BOOL SetRectEmpty(RECT* rect);
 #endif // !_WIN32
 
 // A global-memory handle as the 32-bit value records store, and back.
-#if defined(_WIN32)
-inline uint32_t HandleValue(HGLOBAL handle) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
-}
-inline HGLOBAL HandleFromValue(uint32_t value) {
-    return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(value));
-}
-#else
-inline uint32_t HandleValue(HGLOBAL handle) {
-    return handle;
-}
-inline HGLOBAL HandleFromValue(uint32_t value) {
-    return value;
-}
-#endif
+using gwqvx::HandleFromValue;
+using gwqvx::HandleValue;

@@ -122,7 +122,7 @@ TEST_F(Sdk, PixelsEqualTheExportsFromAPathAndFromMemory) {
             EXPECT_EQ(PixelsOf(top.image), PixelsOf(frame.handle, withAlpha, transparency.handle));
         }
         SHandle dib;
-        ASSERT_EQ(gwqvx_decode_dib(file, GWQVX_ITEM_PICTURE, &dib.handle, nullptr), GWQVX_OK);
+        ASSERT_EQ(gwqvx_decode_dib(file, GWQVX_ITEM_PICTURE, &dib.handle, nullptr, nullptr), GWQVX_OK);
         EXPECT_EQ(PixelsOf(dib.handle, false), PixelsOf(picture.handle, false));
     }
 }
@@ -190,9 +190,10 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
     EXPECT_STREQ(info.creator_text0, "painter");
     EXPECT_STREQ(info.creator_text5, "notes");
     EXPECT_EQ(info.creator_number1, 7u);
-    const SExifImage* tree = nullptr;
+    HGLOBAL tree = 0;
     ASSERT_EQ(gwqvx_get_exif(file.file, &tree), GWQVX_OK);
-    EXPECT_NE(tree, nullptr);
+    ASSERT_NE(tree, 0u);
+    EXPECT_GE(GlobalSize(tree), sizeof(SExifImage));
 
     SFile sample;
     const std::vector<uint8_t> sampleBytes = sample::SampleFileBytes();
@@ -203,7 +204,7 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
     EXPECT_EQ(info.stores_thumbnail, 1);
     EXPECT_EQ(info.exif_present, 0);
     ASSERT_EQ(gwqvx_get_exif(sample.file, &tree), GWQVX_OK);
-    EXPECT_EQ(tree, nullptr);
+    EXPECT_EQ(tree, 0u);
 }
 
 // Each layer as its record gives it; a raster layer's pixels with its

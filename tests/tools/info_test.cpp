@@ -152,18 +152,18 @@ TEST(InfoCommand, UsageErrors) {
 }
 
 TEST(ErrorText, EveryCodeHasItsNameAndItsOwnReason) {
-    const KelvorErrorCode codes[] = {
-        ERR_NONE,      ERR_CANCELLED, ERR_BAD_PARAMETER, ERR_OUT_OF_MEMORY, ERR_OPEN_WRITE,
-        ERR_OPEN_READ, ERR_READ,      ERR_WRITE,         ERR_DELETE,        ERR_SEEK,
-        ERR_BAD_FILE,  ERR_DECLINED,  ERR_NOT_SUPPORTED};
+    const int codes[] = {
+        GWQVX_OK,      GWQVX_ERR_CANCELLED, GWQVX_ERR_BAD_PARAMETER, GWQVX_ERR_OUT_OF_MEMORY, GWQVX_ERR_OPEN_WRITE,
+        GWQVX_ERR_OPEN_READ, GWQVX_ERR_READ,      GWQVX_ERR_WRITE,         GWQVX_ERR_DELETE,        GWQVX_ERR_SEEK,
+        GWQVX_ERR_BAD_FILE,  GWQVX_ERR_DECLINED,  GWQVX_ERR_NOT_SUPPORTED};
     std::set<std::string> reasons;
-    for (KelvorErrorCode code : codes) {
+    for (int code : codes) {
         EXPECT_EQ(ErrorName(code).rfind("ERR_", 0), 0u);
         EXPECT_NE(ErrorName(code), "ERR_" + std::to_string(code)) << code;
         reasons.insert(ErrorReason(code));
     }
     EXPECT_EQ(reasons.size(), std::size(codes));
-    EXPECT_EQ(ErrorName(ERR_SEEK), "ERR_SEEK");
+    EXPECT_EQ(ErrorName(GWQVX_ERR_SEEK), "ERR_SEEK");
     EXPECT_EQ(ErrorName(999), "ERR_999");
     EXPECT_EQ(ErrorReason(999), "unknown error 999");
 }

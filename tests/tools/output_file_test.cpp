@@ -42,7 +42,7 @@ TEST_F(OutputFileTest, AnExistingNameIsReplacedOnlyWithForce) {
         EXPECT_FALSE(CheckOutputPath(dir.File(name), false, &failure));
         EXPECT_FALSE(WriteOutputFile(dir.File(name), false, Writes("new"), &failure));
         EXPECT_EQ(failure.reason, "file exists; give --force to replace it");
-        EXPECT_EQ(failure.code, ERR_OPEN_WRITE);
+        EXPECT_EQ(failure.code, GWQVX_ERR_OPEN_WRITE);
     }
     EXPECT_EQ(dir.Text("old.png"), "old");
     EXPECT_FALSE(fs::exists(dir.File("target.png")));
@@ -80,7 +80,7 @@ TEST_F(OutputFileTest, NamesThatAreNotFilesAreRefusedEvenWithForce) {
         SToolFailure failure;
         EXPECT_FALSE(WriteOutputFile(c.path, true, Writes("x"), &failure));
         EXPECT_EQ(failure.reason, c.reason);
-        EXPECT_EQ(failure.code, ERR_OPEN_WRITE);
+        EXPECT_EQ(failure.code, GWQVX_ERR_OPEN_WRITE);
     }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"folder.png"});
 }
@@ -98,7 +98,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFileAndNoPart) {
         const std::string name = force ? "out.png" : "fresh.png";
         EXPECT_FALSE(WriteOutputFile(dir.File(name), force, halfway, &failure));
         EXPECT_EQ(failure.reason, "cannot write: the image ran out");
-        EXPECT_EQ(failure.code, ERR_WRITE);
+        EXPECT_EQ(failure.code, GWQVX_ERR_WRITE);
     }
     EXPECT_EQ(dir.Text("out.png"), "old");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.png"});

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "assembly/dib_layout.h"
+#include "tools/qvx/library.h"
 
 // Writes "BM", the file size, two reserved zero words and the offset of
 // the pixels, then the DIB's header, colour table and rows. False with the

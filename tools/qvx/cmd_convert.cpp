@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/console.h"
+#include "tools/qvx/console.h"
 #include "tools/qvx/image_command.h"
 
 namespace {
@@ -26,7 +26,7 @@ const char kUsage[] =
     "exit status: 0 written, 1 FILE could not be read or OUT not written,\n"
     "2 usage error\n";
 
-const SImageCommand kConvert = {"convert", kUsage, EDecodeMode::kImage,
+const SImageCommand kConvert = {"convert", kUsage, EInputMode::kImage,
                                 "holds no picture (no raster layer and no stored composite)", true};
 
 int RunConvertCommand(const std::vector<std::string>& args) {

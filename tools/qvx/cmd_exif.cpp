@@ -43,14 +43,13 @@ int RunExif(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const std::string& input = parsed.operands[0];
     CDecodedFile file;
-    if (!ReadInputFile(input, {EDecodeMode::kFileInfo, true, false}, err, &file)) {
+    if (!ReadInputFile(input, {EInputMode::kExif, false}, err, &file)) {
         return kExitFailed;
     }
-    const SFileDescription& description = file.Result().description;
-    if (!description.extendedInfo.exifPresent) {
+    if (!file.info.exif_present) {
         err << input << ": carries no EXIF data\n";
         return kExitFailed;
     }
-    out << ExifTreeToJson(description.exif) << '\n';
+    out << ExifTreeToJson(file.exif) << '\n';
     return kExitOk;
 }

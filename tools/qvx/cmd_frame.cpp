@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/console.h"
+#include "tools/qvx/console.h"
 #include "tools/qvx/arguments.h"
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/image_output.h"
@@ -89,12 +89,12 @@ bool CheckTransparency(const SDibView& image, const SDibView& plane, const std::
                            std::to_string(plane.height) + ", " + std::to_string(plane.bitCount) +
                            "-bit) does not fit its image (" + std::to_string(image.width) + " x " +
                            std::to_string(image.height) + ")",
-                       ERR_BAD_FILE);
+                       GWQVX_ERR_BAD_FILE);
     return false;
 }
 
 // Writes the frame, with its transparency when the layer has some.
-bool WriteFrame(const SFrameArguments& frame, const SDecodeResult& result, std::ostream& out,
+bool WriteFrame(const SFrameArguments& frame, const CDecodedFile& result, std::ostream& out,
                 std::ostream& err) {
     CLockedDib image(result.image);
     CLockedDib plane(result.transparency);
@@ -142,10 +142,10 @@ int RunFrame(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return kExitFailed;
     }
     CDecodedFile file;
-    if (!ReadInputFile(frame.input, {EDecodeMode::kFrame, false, progressBar}, err, &file)) {
+    if (!ReadInputFile(frame.input, {EInputMode::kFrame, progressBar}, err, &file)) {
         return kExitFailed;
     }
-    const SDecodeResult& result = file.Result();
+    const CDecodedFile& result = file;
     if (!result.image) {
         err << frame.input
             << ": has no frame (its top layer is not a raster layer with an image)\n";
@@ -155,12 +155,12 @@ int RunFrame(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << frame.input << ": stores no alpha channel\n";
         return kExitFailed;
     }
-    ApplyFileResolution(result.image, result.description);
+    ApplyFileResolution(result.image, result.info);
     if (!WriteFrame(frame, result, out, err)) {
         return kExitFailed;
     }
     if (!frame.alpha.empty()) {
-        ApplyFileResolution(result.alpha, result.description);
+        ApplyFileResolution(result.alpha, result.info);
         if (!WriteAlphaChannel(frame, result.alpha, out, err)) {
             return kExitFailed;
         }

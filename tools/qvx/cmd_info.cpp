@@ -28,11 +28,10 @@ bool ReportFile(const std::string& path, bool json, std::ostream& out, std::ostr
     if (!ReadInputFile(path, SInputOptions{}, err, &file)) {
         return false;
     }
-    const SFileDescription& description = file.Result().description;
     if (json) {
-        out << DescribeFileAsJson(path, description) << '\n';
+        out << DescribeFileAsJson(path, file.info) << '\n';
     } else {
-        out << path << ": " << DescribeFile(description) << '\n';
+        out << path << ": " << DescribeFile(file.info) << '\n';
     }
     return true;
 }

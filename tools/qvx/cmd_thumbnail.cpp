@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/console.h"
+#include "tools/qvx/console.h"
 #include "tools/qvx/image_command.h"
 
 namespace {
@@ -22,7 +22,7 @@ const char kUsage[] = "usage: qvx thumbnail [--force] FILE OUT\n"
                       "exit status: 0 written, 1 FILE stores no thumbnail, could not be read, or\n"
                       "OUT was not written, 2 usage error\n";
 
-const SImageCommand kThumbnail = {"thumbnail", kUsage, EDecodeMode::kThumbnail,
+const SImageCommand kThumbnail = {"thumbnail", kUsage, EInputMode::kThumbnail,
                                   "stores no thumbnail", false};
 
 int RunThumbnailCommand(const std::vector<std::string>& args) {

@@ -3,22 +3,22 @@
 
 #include <string>
 
-#include "conduit/error_codes.h"
+#include "tools/qvx/library.h"
 
 // The code's constant name ("ERR_READ"); "ERR_<number>" for a code the
 // library does not define.
-std::string ErrorName(KelvorErrorCode code);
+std::string ErrorName(int code);
 
 // What went wrong, in plain words ("file ends early or is damaged").
-std::string ErrorReason(KelvorErrorCode code);
+std::string ErrorReason(int code);
 
 // Why a command could not read or write a file, and the code that names
 // the kind of failure.
 struct SToolFailure {
     std::string reason;
-    KelvorErrorCode code = ERR_NONE;
+    int code = GWQVX_OK;
 };
 
 // The line a command writes about a file it could not read or write:
 // "NAME: REASON (ERR_NAME)" and a line end.
-std::string FailureLine(const std::string& name, const std::string& reason, KelvorErrorCode code);
+std::string FailureLine(const std::string& name, const std::string& reason, int code);

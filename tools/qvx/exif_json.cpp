@@ -7,41 +7,16 @@
 #include <type_traits>
 
 #include "tools/qvx/json_writer.h"
+#include "tools/qvx/library.h"
 
 namespace {
 
-HGLOBAL ToHandle(uint32_t value) {
-#if defined(_WIN32)
-    return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(value));
-#else
-    return value;
-#endif
-}
-
-// A block locked for a scope; empty when the handle is 0 or not alive.
-class CBlockView {
+// A block of the tree, named by its 32-bit handle, locked for a scope;
+// empty when the handle is 0 or not alive.
+class CBlockView : public CLockedBlock {
 public:
-    explicit CBlockView(uint32_t handle) : m_handle(ToHandle(handle)) {
-        if (handle != 0) {
-            m_data = static_cast<const uint8_t*>(GlobalLock(m_handle));
-            m_size = m_data ? GlobalSize(m_handle) : 0;
-        }
-    }
-    ~CBlockView() {
-        if (m_data) {
-            GlobalUnlock(m_handle);
-        }
-    }
-    CBlockView(const CBlockView&) = delete;
-    CBlockView& operator=(const CBlockView&) = delete;
-
-    const uint8_t* Data() const { return m_data; }
-    size_t Size() const { return m_size; }
-
-private:
-    HGLOBAL m_handle;
-    const uint8_t* m_data = nullptr;
-    size_t m_size = 0;
+    explicit CBlockView(uint32_t handle) : CLockedBlock(HandleFromValue(handle)) {}
+    size_t Size() const { return size_t(CLockedBlock::Size()); }
 };
 
 enum class EShape : uint8_t {

@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "io/disk_file.h"
-#include "platform/kelvor_error.h"
-#include "reader/header.h"
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/json_writer.h"
 
 namespace {
 
-// The creator block's fields, by key, where the record keeps them.
+// The creator block's fields, by key, where the description keeps them.
 struct SCreatorField {
     uint16_t key;
     size_t offset;
@@ -22,34 +19,34 @@ struct SCreatorField {
 };
 
 const SCreatorField kCreatorFields[] = {
-    {0, offsetof(SCreatorInfo, text0), sizeof(SCreatorInfo::text0), true},
-    {1, offsetof(SCreatorInfo, number1), 4, false},
-    {2, offsetof(SCreatorInfo, number2), 4, false},
-    {3, offsetof(SCreatorInfo, text3), sizeof(SCreatorInfo::text3), true},
-    {4, offsetof(SCreatorInfo, text4), sizeof(SCreatorInfo::text4), true},
-    {5, offsetof(SCreatorInfo, text5), sizeof(SCreatorInfo::text5), true},
-    {6, offsetof(SCreatorInfo, number6), 4, false},
-    {7, offsetof(SCreatorInfo, number7), 4, false},
+    {0, offsetof(gwqvx_info, creator_text0), sizeof(gwqvx_info::creator_text0), true},
+    {1, offsetof(gwqvx_info, creator_number1), 4, false},
+    {2, offsetof(gwqvx_info, creator_number2), 4, false},
+    {3, offsetof(gwqvx_info, creator_text3), sizeof(gwqvx_info::creator_text3), true},
+    {4, offsetof(gwqvx_info, creator_text4), sizeof(gwqvx_info::creator_text4), true},
+    {5, offsetof(gwqvx_info, creator_text5), sizeof(gwqvx_info::creator_text5), true},
+    {6, offsetof(gwqvx_info, creator_number6), 4, false},
+    {7, offsetof(gwqvx_info, creator_number7), 4, false},
 };
 
-const uint8_t* FieldBytes(const SCreatorInfo& creator, const SCreatorField& field) {
+const uint8_t* FieldBytes(const gwqvx_info& creator, const SCreatorField& field) {
     return reinterpret_cast<const uint8_t*>(&creator) + field.offset;
 }
 
-uint32_t FieldNumber(const SCreatorInfo& creator, const SCreatorField& field) {
+uint32_t FieldNumber(const gwqvx_info& creator, const SCreatorField& field) {
     uint32_t value;
     std::memcpy(&value, FieldBytes(creator, field), sizeof value);
     return value;
 }
 
 // A field is set when its text is not empty or its number not zero.
-bool IsSet(const SCreatorInfo& creator, const SCreatorField& field) {
+bool IsSet(const gwqvx_info& creator, const SCreatorField& field) {
     return field.text ? FieldBytes(creator, field)[0] != 0 : FieldNumber(creator, field) != 0;
 }
 
 // The field's value as JSON: a string (control characters escaped) or a
 // number.
-void WriteFieldValue(CJsonWriter& json, const SCreatorInfo& creator, const SCreatorField& field) {
+void WriteFieldValue(CJsonWriter& json, const gwqvx_info& creator, const SCreatorField& field) {
     if (field.text) {
         json.String(FieldBytes(creator, field), field.size);
     } else {
@@ -58,7 +55,7 @@ void WriteFieldValue(CJsonWriter& json, const SCreatorInfo& creator, const SCrea
 }
 
 // `{0: "painter", 1: 7}`, or an empty text when no field is set.
-std::string CreatorText(const SCreatorInfo& creator) {
+std::string CreatorText(const gwqvx_info& creator) {
     std::string text;
     for (const SCreatorField& field : kCreatorFields) {
         if (!IsSet(creator, field)) {
@@ -72,15 +69,15 @@ std::string CreatorText(const SCreatorInfo& creator) {
 }
 
 struct SCompressionName {
-    uint32_t code; // as the format information gives it
+    uint32_t code; // GWQVX_COMPRESSION_*
     const char* text;
     const char* json;
 };
 
 const SCompressionName kCompressionNames[] = {
-    {1, "uncompressed", "none"},
-    {7, "run-length encoded", "run-length"},
-    {8, "deflate-compressed", "deflate"},
+    {GWQVX_COMPRESSION_NONE, "uncompressed", "none"},
+    {GWQVX_COMPRESSION_RUN_LENGTH, "run-length encoded", "run-length"},
+    {GWQVX_COMPRESSION_DEFLATE, "deflate-compressed", "deflate"},
 };
 
 const SCompressionName* FindCompression(uint32_t code) {
@@ -92,8 +89,8 @@ const SCompressionName* FindCompression(uint32_t code) {
     return nullptr;
 }
 
-constexpr uint32_t kPixelsPerInch = 1;
-constexpr uint32_t kPixelsPerCentimetre = 2;
+constexpr uint32_t kPixelsPerInch = GWQVX_UNIT_INCH;
+constexpr uint32_t kPixelsPerCentimetre = GWQVX_UNIT_CENTIMETRE;
 
 std::string ShortNumber(double value) {
     char text[32];
@@ -122,7 +119,7 @@ std::string CompressionText(uint32_t code) {
 }
 
 // The reader of the older versions does not record the version.
-std::string VersionText(uint16_t major) {
+std::string VersionText(uint32_t major) {
     return major != 0 ? "format version " + std::to_string(major) : "format version 3 or earlier";
 }
 
@@ -130,95 +127,78 @@ std::string Plural(uint32_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-// The file starts with a QVX header whose version the reader accepts.
-bool HasQvxHeader(const std::string& path) {
-    try {
-        CKFileDisk file(path.c_str());
-        file.Open(1);
-        ReadFileHeader(file);
-        file.Close();
-        return true;
-    } catch (const CKException&) {
-        return false;
-    }
-}
-
 } // namespace
 
-std::string DescribeFile(const SFileDescription& description) {
-    const SImageAttributes& attributes = description.attributes;
-    const SFormatInfo& format = description.formatInfo;
-    std::string text = std::to_string(attributes.width) + " x " + std::to_string(attributes.height);
-    text += ", " + std::to_string(attributes.bitDepth2) + "-bit ";
-    text += attributes.greyscale ? "greyscale" : "colour";
-    text += ", " + ResolutionText(attributes.resolution, attributes.resolutionUnit);
-    text += ", " + CompressionText(format.compression);
-    text += ", " + Plural(attributes.layerCount, "layer");
-    text += ", " + VersionText(format.majorVersion);
-    std::string creator = CreatorText(description.creatorInfo);
+std::string DescribeFile(const gwqvx_info& info) {
+    std::string text = std::to_string(info.width) + " x " + std::to_string(info.height);
+    text += ", " + std::to_string(info.depth) + "-bit ";
+    text += info.colour_model == GWQVX_COLOUR_GREY ? "greyscale" : "colour";
+    text += ", " + ResolutionText(info.x_resolution, info.resolution_unit);
+    text += ", " + CompressionText(info.compression);
+    text += ", " + Plural(info.layer_count, "layer");
+    text += ", " + VersionText(info.format_version);
+    std::string creator = CreatorText(info);
     if (!creator.empty()) {
         text += ", creator " + creator;
     }
-    text += description.extendedInfo.exifPresent ? ", EXIF data" : ", no EXIF data";
+    text += info.exif_present ? ", EXIF data" : ", no EXIF data";
     return text;
 }
 
-std::string DescribeFileAsJson(const std::string& path, const SFileDescription& description) {
-    const SImageAttributes& attributes = description.attributes;
-    const SFormatInfo& format = description.formatInfo;
+std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info) {
     CJsonWriter json(EJsonLayout::kOneLine);
     json.Open('{');
     json.Key("file");
     json.String(path);
     json.Key("width");
-    json.Number(attributes.width);
+    json.Number(info.width);
     json.Key("height");
-    json.Number(attributes.height);
+    json.Number(info.height);
     json.Key("bitDepth");
-    json.Number(attributes.bitDepth2);
+    json.Number(info.depth);
     json.Key("greyscale");
-    json.Bool(attributes.greyscale != 0);
+    json.Bool(info.colour_model == GWQVX_COLOUR_GREY);
     json.Key("resolution");
-    json.Real(attributes.resolution);
+    json.Real(info.x_resolution);
     json.Key("resolutionUnit");
-    const uint32_t unit = attributes.resolutionUnit;
+    const uint32_t unit = info.resolution_unit;
     if (unit == kPixelsPerInch || unit == kPixelsPerCentimetre) {
         json.String(unit == kPixelsPerInch ? "inch" : "centimetre");
     } else {
         json.Number(unit);
     }
     json.Key("compression");
-    const SCompressionName* compression = FindCompression(format.compression);
+    const SCompressionName* compression = FindCompression(info.compression);
     if (compression) {
         json.String(compression->json);
     } else {
-        json.Number(format.compression);
+        json.Number(info.compression);
     }
     json.Key("layers");
-    json.Number(attributes.layerCount);
+    json.Number(info.layer_count);
     json.Key("formatVersion");
-    if (format.majorVersion != 0) {
-        json.Number(format.majorVersion);
+    if (info.format_version != 0) {
+        json.Number(info.format_version);
     } else {
         json.Null();
     }
     json.Key("creator");
     json.Open('{');
     for (const SCreatorField& field : kCreatorFields) {
-        if (IsSet(description.creatorInfo, field)) {
+        if (IsSet(info, field)) {
             json.Key(std::to_string(field.key));
-            WriteFieldValue(json, description.creatorInfo, field);
+            WriteFieldValue(json, info, field);
         }
     }
     json.Close('{');
     json.Key("exif");
-    json.Bool(description.extendedInfo.exifPresent != 0);
+    json.Bool(info.exif_present != 0);
     json.Close('{');
     return json.Text();
 }
 
-std::string FailureReason(const std::string& path, KelvorErrorCode code) {
-    if (code == ERR_BAD_FILE && HasQvxHeader(path)) {
+std::string FailureReason(int code, const gwqvx_failure& failure) {
+    if (code == GWQVX_ERR_BAD_FILE && failure.block >= 0) {
         return "damaged or unsupported QVX file";
     }
     return ErrorReason(code);

@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "assembly/file_description.h"
-#include "conduit/error_codes.h"
+#include "tools/qvx/library.h"
 
 // "640 x 480, 24-bit colour, 300 pixels per inch, deflate-compressed,
 // 5 layers, format version 4, creator: key 0 "me", no EXIF data"
-std::string DescribeFile(const SFileDescription& description);
+std::string DescribeFile(const gwqvx_info& info);
 
 // One JSON object on one line, with the file's name as "file".
-std::string DescribeFileAsJson(const std::string& path, const SFileDescription& description);
+std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info);
 
-// Why the file at `path` could not be read with `code`, in plain words.
-// A file refused as not being a QVX file whose header is nevertheless a QVX
-// header is called damaged or unsupported instead.
-std::string FailureReason(const std::string& path, KelvorErrorCode code);
+// Why a file could not be read with `code`, in plain words. A file
+// refused as not being a QVX file although reading got past its header (a
+// block was begun, `failure` says) is called damaged or unsupported
+// instead.
+std::string FailureReason(int code, const gwqvx_failure& failure);

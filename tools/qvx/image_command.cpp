@@ -32,18 +32,16 @@ int RunImageCommand(const SImageCommand& command, const std::vector<std::string>
         return kExitFailed;
     }
     CDecodedFile file;
-    if (!ReadInputFile(input, {command.mode, false, progressBar}, err, &file)) {
+    if (!ReadInputFile(input, {command.mode, progressBar}, err, &file)) {
         return kExitFailed;
     }
-    const SDecodeResult& result = file.Result();
-    const HGLOBAL bitmap =
-        command.mode == EDecodeMode::kThumbnail ? result.thumbnail : result.image;
+    const HGLOBAL bitmap = command.mode == EInputMode::kThumbnail ? file.thumbnail : file.image;
     if (!bitmap) {
         err << input << ": " << command.absent << '\n';
         return kExitFailed;
     }
     if (command.fileResolution) {
-        ApplyFileResolution(bitmap, result.description);
+        ApplyFileResolution(bitmap, file.info);
     }
     CLockedDib dib(bitmap);
     if (!CheckBitmap(dib, input, err)) {

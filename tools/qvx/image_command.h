@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "api/decode.h"
+#include "tools/qvx/input_file.h"
 
 struct SImageCommand {
     const char* name;    // "convert"
     const char* usage;   // the text of `qvx NAME --help`
-    EDecodeMode mode;    // kImage or kThumbnail
+    EInputMode mode;     // kImage or kThumbnail
     const char* absent;  // why there is nothing to write: "stores no thumbnail"
     bool fileResolution; // give the bitmap the file's resolution
 };

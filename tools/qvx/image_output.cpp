@@ -34,23 +34,22 @@ EImageFormat ImageFormatOf(const std::string& path) {
     return EndsWith(path, ".bmp") ? EImageFormat::kBmp : EImageFormat::kNone;
 }
 
-void ApplyFileResolution(HGLOBAL dib, const SFileDescription& description) {
-    const SImageAttributes& attributes = description.attributes;
-    const uint32_t unit = attributes.resolutionUnit;
+void ApplyFileResolution(HGLOBAL dib, const gwqvx_info& info) {
+    const uint32_t unit = info.resolution_unit;
     CLockedDib locked(dib);
-    if (!locked.Valid() || (unit != 1 && unit != 2)) {
+    if (!locked.Valid() || (unit != GWQVX_UNIT_INCH && unit != GWQVX_UNIT_CENTIMETRE)) {
         return;
     }
     SDibHeader header;
     std::memcpy(&header, locked.View().block, sizeof header);
     if (header.biXPelsPerMeter == 0) {
-        SetDIBResolution(dib, unit, attributes.resolution);
+        gwqvx_dib_set_resolution(dib, unit, info.x_resolution);
     }
 }
 
 bool CheckBitmap(const CLockedDib& dib, const std::string& file, std::ostream& err) {
     if (!dib.Valid()) {
-        err << FailureLine(file, "the library gave a damaged bitmap", ERR_BAD_FILE);
+        err << FailureLine(file, "the library gave a damaged bitmap", GWQVX_ERR_BAD_FILE);
     }
     return dib.Valid();
 }

@@ -4,8 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "assembly/dib.h"
-#include "assembly/file_description.h"
+#include "tools/qvx/library.h"
 #include "tools/qvx/png_writer.h"
 
 enum class EImageFormat { kNone, kPng, kBmp };
@@ -16,7 +15,7 @@ EImageFormat ImageFormatOf(const std::string& path);
 // Gives `dib` the file's resolution when it has none of its own and the
 // file's unit is inches or centimetres, so that the image file keeps the
 // picture's physical size.
-void ApplyFileResolution(HGLOBAL dib, const SFileDescription& description);
+void ApplyFileResolution(HGLOBAL dib, const gwqvx_info& info);
 
 // Whether a bitmap from the library lies whole inside its block; otherwise
 // writes the failure line for `file` to `err`.

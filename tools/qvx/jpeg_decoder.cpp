@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "assembly/dib.h"
+#include "tools/qvx/library.h"
 #include "tools/qvx/host_decoder.h"
 #include "tools/qvx/stream_dib.h"
 

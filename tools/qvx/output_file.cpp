@@ -2,18 +2,18 @@
 
 #include <cerrno>
 
-#include "platform/staged_file.h"
+#include "tools/qvx/staged_file.h"
 
 namespace {
 
-bool Fail(SToolFailure* failure, const std::string& reason, KelvorErrorCode code) {
+bool Fail(SToolFailure* failure, const std::string& reason, int code) {
     failure->reason = reason;
     failure->code = code;
     return false;
 }
 
 bool FailExisting(SToolFailure* failure) {
-    return Fail(failure, "file exists; give --force to replace it", ERR_OPEN_WRITE);
+    return Fail(failure, "file exists; give --force to replace it", GWQVX_ERR_OPEN_WRITE);
 }
 
 // The temporary name's start: the destination's name, hidden, in the same
@@ -32,17 +32,17 @@ bool HasFileName(const std::string& path) {
 
 bool CheckOutputPath(const std::string& path, bool force, SToolFailure* failure) {
     if (!HasFileName(path)) {
-        return Fail(failure, "not a file name", ERR_OPEN_WRITE);
+        return Fail(failure, "not a file name", GWQVX_ERR_OPEN_WRITE);
     }
     int error = 0;
     switch (PathKind(path, &error)) {
     case EPathKind::kAbsent:
         return error == 0 ||
-               Fail(failure, "cannot open for writing: " + SystemErrorText(error), ERR_OPEN_WRITE);
+               Fail(failure, "cannot open for writing: " + SystemErrorText(error), GWQVX_ERR_OPEN_WRITE);
     case EPathKind::kDirectory:
-        return Fail(failure, "is a directory", ERR_OPEN_WRITE);
+        return Fail(failure, "is a directory", GWQVX_ERR_OPEN_WRITE);
     case EPathKind::kOther:
-        return Fail(failure, "is not a regular file", ERR_OPEN_WRITE);
+        return Fail(failure, "is not a regular file", GWQVX_ERR_OPEN_WRITE);
     case EPathKind::kFile:
     case EPathKind::kLink:
         return force || FailExisting(failure);
@@ -59,23 +59,23 @@ bool WriteOutputFile(const std::string& path, bool force, const OutputWriter& wr
     std::string staging;
     std::FILE* file = CreateStagingFile(StagingPrefix(path), &staging, &error);
     if (!file) {
-        return Fail(failure, "cannot open for writing: " + SystemErrorText(error), ERR_OPEN_WRITE);
+        return Fail(failure, "cannot open for writing: " + SystemErrorText(error), GWQVX_ERR_OPEN_WRITE);
     }
     std::string problem;
     if (!write(file, &problem)) {
         std::fclose(file);
         RemoveStagingFile(staging);
-        return Fail(failure, "cannot write: " + problem, ERR_WRITE);
+        return Fail(failure, "cannot write: " + problem, GWQVX_ERR_WRITE);
     }
     if (!FinishStagingFile(file, &error)) {
         RemoveStagingFile(staging);
-        return Fail(failure, "cannot write: " + SystemErrorText(error), ERR_WRITE);
+        return Fail(failure, "cannot write: " + SystemErrorText(error), GWQVX_ERR_WRITE);
     }
     if (!MoveStagingFile(staging, path, force, &error)) {
         RemoveStagingFile(staging);
         return error == EEXIST
                    ? FailExisting(failure)
-                   : Fail(failure, "cannot write: " + SystemErrorText(error), ERR_WRITE);
+                   : Fail(failure, "cannot write: " + SystemErrorText(error), GWQVX_ERR_WRITE);
     }
     return true;
 }

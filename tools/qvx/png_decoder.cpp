@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "assembly/dib.h"
+#include "tools/qvx/library.h"
 #include "tools/qvx/host_decoder.h"
 #include "tools/qvx/png_errors.h"
 #include "tools/qvx/stream_dib.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "assembly/dib.h"
+#include "tools/qvx/library.h"
 #include "tools/qvx/png_errors.h"
 
 namespace {

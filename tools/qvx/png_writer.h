@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "assembly/dib_layout.h"
+#include "tools/qvx/library.h"
 
 // How the pixels are laid out in the file.
 enum class EPngLayout { kPalette, kGrey, kRgb, kGreyAlpha, kRgbAlpha };

@@ -1,17 +1,12 @@
 #include "tools/qvx/stream_dib.h"
 
-#include "assembly/dib.h"
+#include "tools/qvx/library.h"
 
 HGLOBAL NewStreamDib(uint32_t width, uint32_t height, bool grey) {
     if (width == 0 || height == 0 || width > kMaxStreamSide || height > kMaxStreamSide) {
         return 0;
     }
-    HGLOBAL dib = 0;
-    const uint32_t bitCount = grey ? 8 : 24;
-    if (CreateDIB(&dib, width, height, bitCount, grey ? 1 : 0, 0, 0, 0, nullptr) != ERR_NONE) {
-        return 0;
-    }
-    return dib;
+    return gwqvx_dib_new(width, height, grey ? 8 : 24, grey ? 1 : 0);
 }
 
 void MergeRowOverWhite(const uint8_t* source, uint32_t width, uint32_t channels, uint8_t* out) {

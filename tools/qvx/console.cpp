@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "tools/qvx/console.h"
 
 #include <unistd.h>
 

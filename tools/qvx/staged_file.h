@@ -1,5 +1,5 @@
 // Files written whole under a temporary name beside their destination and
-// then moved into place, for the tools: a reader of the destination sees
+// then moved into place: a reader of the destination sees
 // the old file or the complete new one, never a part. POSIX build only.
 #pragma once
 

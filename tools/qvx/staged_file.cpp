@@ -1,4 +1,4 @@
-#include "platform/staged_file.h"
+#include "tools/qvx/staged_file.h"
 
 #include <cerrno>
 #include <cstdio>

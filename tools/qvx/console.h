@@ -1,4 +1,4 @@
-// The terminal, for the tools: whether a stream is shown to a person.
+// The terminal: whether a stream is shown to a person.
 #pragma once
 
 #include <cstdio>
