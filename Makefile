@@ -1,6 +1,7 @@
 # gwqvx: the two commands of the README, and a few more for developers.
 #   make demo    decode the example picture (examples/sample.qvx)
 #   make test    build and run every test
+#   make install PREFIX=DIR   install the library, headers, qvx, pkg-config and CMake files
 # Developers: make build, make asan, make windows, make bench, make format
 
 BUILD ?= build
@@ -9,7 +10,9 @@ CMAKE_FLAGS ?=
 # The builds' own make runs below this one: no directory lines from it.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: demo test build deps asan windows bench format clean
+PREFIX ?= /usr/local
+
+.PHONY: demo test build install deps asan windows bench format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -26,6 +29,9 @@ demo: deps
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer,
 # stopping at the first error.
