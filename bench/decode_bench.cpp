@@ -3,7 +3,9 @@
 // run-length encoded and deflate-compressed (bench/decode/bench_files.h),
 // all written once per run into a temporary directory.
 //
-// Besides the export, each variant is decoded by the reader through the
+// Besides the export, each variant is decoded through the C interface into
+// RGBA8 pixels (ApiRgba: open, decode, free, close; compared with DecodeQVX
+// of the same file), by the reader through the
 // read conduit over the disk file and over the same bytes in memory (the
 // difference is what the file's reads and seeks cost), and its channel
 // streams alone are decoded from memory with the library's channel decoder.
@@ -82,6 +84,25 @@ void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
         GlobalFree(image);
     }
     SetCounters(state, double(peak), {}, double(variant->fileBytes));
+}
+
+// The C interface's whole round: open the file (which reads its
+// description), decode the picture into RGBA8, free it, close.
+void ApiRgba(benchmark::State& state, const SBenchVariant* variant) {
+    for (auto _ : state) {
+        gwqvx_file* file = nullptr;
+        gwqvx_image image;
+        if (gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) != GWQVX_OK ||
+            gwqvx_decode(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image) != GWQVX_OK) {
+            gwqvx_close(file);
+            state.SkipWithError("the C interface failed");
+            break;
+        }
+        benchmark::DoNotOptimize(image.pixels);
+        gwqvx_image_free(&image);
+        gwqvx_close(file);
+    }
+    SetCounters(state, 0, {}, double(variant->fileBytes));
 }
 
 // The reader over `file` as the exports run it; the file's use is counted.
@@ -229,6 +250,7 @@ void RegisterAll(const SBenchSetup& setup) {
     for (const SBenchVariant& variant : setup.variants) {
         const std::string& v = variant.name;
         Register("DecodeQVX/" + v, "InflateAlone PngRead", DecodeQvxExport, &variant);
+        Register("ApiRgba/" + v, "DecodeQVX/" + v, ApiRgba, &variant);
         Register("ReaderOverDisk/" + v, "ReaderOverMemory/" + v, ReaderOverDisk, &variant);
         Register("ReaderOverMemory/" + v, "InflateAlone PngRead", ReaderOverMemory, &variant);
         Register("ChannelsOverMemory/" + v, "InflateAlone", ChannelsOverMemory, &variant);

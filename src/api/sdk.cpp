@@ -44,18 +44,31 @@ namespace {
 constexpr uint32_t kBankBlock = 16;
 constexpr uint32_t kV3ThumbnailBlock = 9;
 
-// A new file object on the source, not yet open; null when none can be
-// made (the reader then refuses the read).
-std::unique_ptr<vcKFile> MakeSource(const gwqvx_file& file) {
-    try {
-        if (file.data) {
-            return std::make_unique<CKFileMemory>(file.data, file.size);
+// One read's file object on the source, not yet open, seen through a
+// watcher that tells where the read got to. File() is null when no file
+// object can be made (the reader then refuses the read).
+class CSourceRead {
+public:
+    explicit CSourceRead(const gwqvx_file& file) {
+        try {
+            if (file.data) {
+                m_source = std::make_unique<CKFileMemory>(file.data, file.size);
+            } else {
+                m_source = std::make_unique<CKFileDisk>(file.path.c_str());
+            }
+            m_watched = std::make_unique<CKFileWatched>(*m_source);
+        } catch (...) {
+            m_source.reset();
         }
-        return std::make_unique<CKFileDisk>(file.path.c_str());
-    } catch (...) {
-        return nullptr;
     }
-}
+
+    vcKFile* File() const { return m_source ? m_watched.get() : nullptr; }
+    const CKFileWatched* Watched() const { return m_source ? m_watched.get() : nullptr; }
+
+private:
+    std::unique_ptr<vcKFile> m_source;
+    std::unique_ptr<CKFileWatched> m_watched;
+};
 
 SDecodeSettings SettingsOf(const gwqvx_file& file, EDecodeMode mode, bool exifWanted = false) {
     SDecodeSettings settings;
@@ -87,18 +100,14 @@ gwqvx_status Note(gwqvx_file& file, gwqvx_status status, const CKFileWatched* wa
     return status;
 }
 
-// One decode request of `settings` over a new file object of the source;
-// `watched` tells where it got to.
-SDecodeResult Decode(gwqvx_file& file, const SDecodeSettings& settings,
-                     std::unique_ptr<CKFileWatched>& watched, std::unique_ptr<vcKFile>& source) {
-    source = MakeSource(file);
-    if (!source) {
+// One decode request of `settings` over `read`.
+SDecodeResult Decode(const CSourceRead& read, const SDecodeSettings& settings) {
+    if (!read.File()) {
         SDecodeResult result;
         result.error = ERR_BAD_PARAMETER;
         return result;
     }
-    watched = std::make_unique<CKFileWatched>(*source);
-    return DecodeQvxFile(*watched, settings);
+    return DecodeQvxFile(*read.File(), settings);
 }
 
 template <typename Body> gwqvx_status Guarded(Body body) {
@@ -118,10 +127,9 @@ gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file**
     if (options) {
         file->options = *options;
     }
-    std::unique_ptr<vcKFile> source;
-    std::unique_ptr<CKFileWatched> watched;
-    SDecodeResult result = Decode(*file, SettingsOf(*file, EDecodeMode::kFileInfo), watched, source);
-    const gwqvx_status status = Note(*file, Status(result.error), watched.get());
+    const CSourceRead read(*file);
+    SDecodeResult result = Decode(read, SettingsOf(*file, EDecodeMode::kFileInfo));
+    const gwqvx_status status = Note(*file, Status(result.error), read.Watched());
     if (failure) {
         *failure = file->failure;
     }
@@ -130,8 +138,8 @@ gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file**
         return status;
     }
     file->description = result.description;
-    file->hasBank = watched->SawBlock(kBankBlock, false);
-    file->hasThumbnail = file->hasBank || watched->SawBlock(kV3ThumbnailBlock, true);
+    file->hasBank = read.Watched()->SawBlock(kBankBlock, false);
+    file->hasThumbnail = file->hasBank || read.Watched()->SawBlock(kV3ThumbnailBlock, true);
     *out = file.release();
     return GWQVX_OK;
 }
@@ -161,16 +169,12 @@ gwqvx_status ReadLayers(gwqvx_file& file) {
     if (file.layersRead) {
         return GWQVX_OK;
     }
-    std::unique_ptr<vcKFile> source = MakeSource(file);
-    std::unique_ptr<CKFileWatched> watched;
-    if (source) {
-        watched = std::make_unique<CKFileWatched>(*source);
-    }
+    const CSourceRead read(file);
     CLayerConduit conduit;
     const KelvorErrorCode code =
-        ReadIntoConduit(conduit, watched.get(), SettingsOf(file, EDecodeMode::kFileInfo));
+        ReadIntoConduit(conduit, read.File(), SettingsOf(file, EDecodeMode::kFileInfo));
     if (code != ERR_NONE) {
-        return Note(file, Status(code), watched.get());
+        return Note(file, Status(code), read.Watched());
     }
     file.layers = conduit.Layers();
     file.palette = conduit.Palette();
@@ -210,14 +214,10 @@ gwqvx_status ReadLayer(gwqvx_file& file, uint32_t index, bool pixels, CLayerCond
     if (pixels && !IsRaster(layer->type)) {
         return Note(file, GWQVX_ERR_NOT_RASTER, nullptr);
     }
-    std::unique_ptr<vcKFile> source = MakeSource(file);
-    std::unique_ptr<CKFileWatched> watched;
-    if (source) {
-        watched = std::make_unique<CKFileWatched>(*source);
-    }
+    const CSourceRead read(file);
     const KelvorErrorCode code =
-        ReadIntoConduit(conduit, watched.get(), SettingsOf(file, EDecodeMode::kFileInfo));
-    return Note(file, Status(code), watched.get());
+        ReadIntoConduit(conduit, read.File(), SettingsOf(file, EDecodeMode::kFileInfo));
+    return Note(file, Status(code), read.Watched());
 }
 
 EDecodeMode ModeOf(gwqvx_item item) {
@@ -240,9 +240,8 @@ bool IsItem(gwqvx_item item) {
 // `*alpha`.
 gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
                         HGLOBAL* transparency, HGLOBAL* alpha, SRect* frameRect) {
-    std::unique_ptr<vcKFile> source;
-    std::unique_ptr<CKFileWatched> watched;
-    SDecodeResult result = Decode(file, SettingsOf(file, ModeOf(item)), watched, source);
+    const CSourceRead read(file);
+    SDecodeResult result = Decode(read, SettingsOf(file, ModeOf(item)));
     if (result.error == ERR_NONE) {
         if (item == GWQVX_ITEM_THUMBNAIL) {
             std::swap(*bitmap, result.thumbnail);
@@ -255,7 +254,7 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
     }
     ReleaseDecodeResult(result);
     if (result.error != ERR_NONE) {
-        return Note(file, Status(result.error), watched.get());
+        return Note(file, Status(result.error), read.Watched());
     }
     return Note(file, *bitmap ? GWQVX_OK : GWQVX_ERR_ABSENT, nullptr);
 }
@@ -376,13 +375,11 @@ GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif) {
     *exif = 0;
     return Guarded([&] {
         if (!file->exifRead) {
-            std::unique_ptr<vcKFile> source;
-            std::unique_ptr<CKFileWatched> watched;
-            SDecodeResult result =
-                Decode(*file, SettingsOf(*file, EDecodeMode::kFileInfo, true), watched, source);
+            const CSourceRead read(*file);
+            SDecodeResult result = Decode(read, SettingsOf(*file, EDecodeMode::kFileInfo, true));
             if (result.error != ERR_NONE) {
                 ReleaseDecodeResult(result);
-                return Note(*file, Status(result.error), watched.get());
+                return Note(*file, Status(result.error), read.Watched());
             }
             file->exif = result.description.exif;
             file->exifRead = true;
