@@ -317,7 +317,9 @@ TEST_F(Sdk, FailuresSayWhatAndWhere) {
     EXPECT_GT(failure.block_offset, int64_t(bytes.size()) - 2000);
     EXPECT_LE(failure.offset, int64_t(bytes.size()));
 
-    EXPECT_EQ(gwqvx_open_path(nullptr, nullptr, &file.file, nullptr), GWQVX_ERR_BAD_PARAMETER);
+    gwqvx_file* none = nullptr;
+    EXPECT_EQ(gwqvx_open_path(nullptr, nullptr, &none, nullptr), GWQVX_ERR_BAD_PARAMETER);
+    EXPECT_EQ(none, nullptr);
     EXPECT_EQ(gwqvx_decode(nullptr, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, &image.image),
               GWQVX_ERR_BAD_PARAMETER);
     for (int code : {0, 100, 101, 102, 200, 201, 202, 203, 204, 208, 331, 604, 650, 700, 701}) {
