@@ -278,6 +278,31 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     EXPECT_EQ(gwqvx_decode_layer_mask(file.file, 0, &none.image), GWQVX_ERR_ABSENT);
 }
 
+// An indexed layer's pixels are the colours of the file's palette.
+TEST_F(Sdk, IndexedLayersTakeThePalettesColours) {
+    std::vector<uint32_t> palette(256, 0);
+    palette[2] = 0x123456;
+    SLayerFields layer;
+    layer.channels = {{0, 0, Rows(4, 3, 2)}};
+    const ByteWriter bytes =
+        LayeredFile({layer}, LayeredAttributes(4, 3, 8, 1), {PaletteBlock(palette)});
+    SFile file;
+    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
+                                nullptr),
+              GWQVX_OK);
+    gwqvx_info info;
+    ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
+    EXPECT_EQ(info.colour_model, GWQVX_COLOUR_INDEXED);
+    SImage pixels;
+    ASSERT_EQ(gwqvx_decode_layer(file.file, 0, GWQVX_FORMAT_RGB8, &pixels.image), GWQVX_OK);
+    EXPECT_EQ(PixelsOf(pixels.image)[0], 0x12);
+    EXPECT_EQ(PixelsOf(pixels.image)[2], 0x56);
+    SImage picture;
+    ASSERT_EQ(gwqvx_decode(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, &picture.image),
+              GWQVX_OK);
+    EXPECT_EQ(PixelsOf(picture.image), PixelsOf(pixels.image));
+}
+
 // A failure answers its code, a text for it, and where reading stopped.
 TEST_F(Sdk, FailuresSayWhatAndWhere) {
     SFile file;
