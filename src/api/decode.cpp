@@ -4,6 +4,7 @@
 
 #include "exif/exif.h"
 #include "platform/global_block.h"
+#include "platform/global_block.h"
 
 namespace {
 
@@ -72,6 +73,12 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     }
     TakeHandles(request.conduit, settings.mode, result);
     result.frameRect = request.conduit.FrameRect();
+    const SPaletteInfo& palette = request.conduit.Palette();
+    CLockedBlock entries(palette.entries);
+    const uint64_t bytes = uint64_t(palette.count) * 4;
+    if (result.error == ERR_NONE && entries.Data() && bytes <= entries.Size()) {
+        result.palette.assign(entries.Data(), entries.Data() + bytes);
+    }
     result.description = request.description;
     return result;
 }

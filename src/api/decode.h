@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "api/decode_request.h"
 
@@ -36,6 +37,9 @@ struct SDecodeResult {
     HGLOBAL alpha = 0;        // frame mode: the first alpha channel
     HGLOBAL thumbnail = 0;    // thumbnail mode
     SRect frameRect{};        // frame mode: where the top layer lies on the canvas
+    // The file's palette entries (4 bytes each: blue, green, red, reserved)
+    // as a good read delivered them; empty when none came.
+    std::vector<uint8_t> palette;
 };
 
 // Runs one decode request on the file at `path` (cut to its first 512

@@ -297,10 +297,11 @@ TEST_F(Sdk, IndexedLayersTakeThePalettesColours) {
     ASSERT_EQ(gwqvx_decode_layer(file.file, 0, GWQVX_FORMAT_RGB8, &pixels.image), GWQVX_OK);
     EXPECT_EQ(PixelsOf(pixels.image)[0], 0x12);
     EXPECT_EQ(PixelsOf(pixels.image)[2], 0x56);
-    SImage picture;
-    ASSERT_EQ(gwqvx_decode(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, &picture.image),
-              GWQVX_OK);
-    EXPECT_EQ(PixelsOf(picture.image), PixelsOf(pixels.image));
+    for (gwqvx_item item : {GWQVX_ITEM_PICTURE, GWQVX_ITEM_FRAME}) {
+        SImage whole;
+        ASSERT_EQ(gwqvx_decode(file.file, item, GWQVX_FORMAT_RGB8, &whole.image), GWQVX_OK);
+        EXPECT_EQ(PixelsOf(whole.image), PixelsOf(pixels.image)) << item;
+    }
 }
 
 // A failure answers its code, a text for it, and where reading stopped.
