@@ -156,7 +156,8 @@ TEST(LayerChannels, EmptyRectanglesMakeBitmapsOfNoPixels) {
             empty.maskRect = c.maskRect;
             empty.savedRect = {0, 0, 4, 3};
             empty.savedMaskRect = {0, 0, 4, 3};
-            empty.channels = {{0, 0, Rows(4, 3, 50)}, {1, 0, Rows(4, 3, 60)}, {2, 0, Rows(4, 3, 65)}};
+            empty.channels = {
+                {0, 0, Rows(4, 3, 50)}, {1, 0, Rows(4, 3, 60)}, {2, 0, Rows(4, 3, 65)}};
             SLayerFields next;
             next.name = "next";
             next.channels = {{1, 0, Rows(4, 3, 70)}};
