@@ -79,8 +79,8 @@ TEST(EmptyRectangles, AnEmptyMaskHidesTheLayerUnlessOutsideIsVisible) {
     for (const SCase& c : cases) {
         for (bool v3 : {false, true}) {
             for (uint16_t code = 0; code <= 2; ++code) {
-                SCOPED_TRACE(::testing::Message()
-                             << c.name << (v3 ? ", version 3" : ", version 4") << ", code " << code);
+                SCOPED_TRACE(::testing::Message() << c.name << (v3 ? ", version 3" : ", version 4")
+                                                  << ", code " << code);
                 CLeakCheck leaks;
                 SLayerFields top = GreyLayer({0, 0, 8, 6}, 120);
                 if (c.transparency) {
@@ -90,12 +90,12 @@ TEST(EmptyRectangles, AnEmptyMaskHidesTheLayerUnlessOutsideIsVisible) {
                 top.maskOutsideVisible = c.outsideVisible;
                 top.channels.push_back({2, 0, {}});
                 const SAttributesFields attributes = LayeredAttributes(8, 6, 24, 2, code);
-                ExpectPicture(FileOf(v3, {GreyLayer({0, 0, 8, 6}, 50), top}, attributes),
-                              [&](const CDibView& view) {
-                                  EXPECT_EQ(view.Bgr(2, 2), Pixel({c.expected, c.expected,
-                                                                   c.expected}));
-                                  EXPECT_EQ(view.Bgr(7, 5), view.Bgr(2, 2));
-                              });
+                ExpectPicture(
+                    FileOf(v3, {GreyLayer({0, 0, 8, 6}, 50), top}, attributes),
+                    [&](const CDibView& view) {
+                        EXPECT_EQ(view.Bgr(2, 2), Pixel({c.expected, c.expected, c.expected}));
+                        EXPECT_EQ(view.Bgr(7, 5), view.Bgr(2, 2));
+                    });
             }
         }
     }
@@ -112,18 +112,20 @@ TEST(EmptyRectangles, AnEmptyOnlyLayerWithTransparencyGivesWhite) {
         only.imageRect = {1, 1, 1, 3};
         only.savedRect = {0, 0, 0, 2};
         only.channels = {{1, 0, {}}};
-        ExpectPicture(FileOf(v3, {only}, LayeredAttributes(4, 3, 24, 1, 1)),
-                      [](const CDibView& view) {
-                          for (int32_t y = 0; y < 3; ++y) {
-                              for (int32_t x = 0; x < 4; ++x) {
-                                  EXPECT_EQ(view.Bgr(x, y), Pixel({255, 255, 255})) << x << "," << y;
-                              }
-                          }
-                      });
+        ExpectPicture(
+            FileOf(v3, {only}, LayeredAttributes(4, 3, 24, 1, 1)), [](const CDibView& view) {
+                for (int32_t y = 0; y < 3; ++y) {
+                    for (int32_t x = 0; x < 4; ++x) {
+                        EXPECT_EQ(view.Bgr(x, y), Pixel({255, 255, 255})) << x << "," << y;
+                    }
+                }
+            });
         // Without the transparency channel the layer leaves the canvas black.
         only.channels.clear();
         ExpectPicture(FileOf(v3, {only}, LayeredAttributes(4, 3, 24, 1, 1)),
-                      [](const CDibView& view) { EXPECT_EQ(view.Bgr(0, 0), Pixel({0, 0, 0})); });
+                      [](const CDibView& view) {
+                          EXPECT_EQ(view.Bgr(0, 0), Pixel({0, 0, 0}));
+                      });
     }
 }
 
@@ -195,9 +197,9 @@ TEST(EmptyRectangles, AnEmptyStoredCompositeLeavesThePictureToTheLayers) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CLeakCheck leaks;
-        const ByteWriter file = LayeredFile({GreyLayer({0, 0, 4, 3}, 80)},
-                                            LayeredAttributes(4, 3, 24, 1, 0),
-                                            {CompositeBankOf({c.composite})});
+        const ByteWriter file =
+            LayeredFile({GreyLayer({0, 0, 4, 3}, 80)}, LayeredAttributes(4, 3, 24, 1, 0),
+                        {CompositeBankOf({c.composite})});
         ExpectPicture(file, [&](const CDibView& view) {
             EXPECT_EQ(view.Width(), 4);
             EXPECT_EQ(view.Height(), 3);
@@ -222,7 +224,8 @@ TEST(EmptyRectangles, AnEmptyStoredThumbnailIsNoThumbnail) {
          true},
         {"version 3, 0 high", V3File({V3CompositeBlock({2, 0, 24, 0, {}, {{5, 1, {}}}})}), false},
         {"version 3, 0 wide with a palette",
-         V3File({V3CompositeBlock({0, 2, 8, 0, std::vector<uint32_t>(256, 0x102030), {{5, 0, {}}}})}),
+         V3File(
+             {V3CompositeBlock({0, 2, 8, 0, std::vector<uint32_t>(256, 0x102030), {{5, 0, {}}}})}),
          false},
         {"version 3, 2 x 2", V3File({V3CompositeBlock({2, 2, 24, 0, {}, {{5, 1, Rows(2, 2, 9)}}})}),
          true},

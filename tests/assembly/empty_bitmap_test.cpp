@@ -6,8 +6,8 @@
 #include "assembly/composite_layer.h"
 #include "assembly/white_merge.h"
 
-#include "assembly_test.h"
 #include "assembly/blend_ranges.h"
+#include "assembly_test.h"
 #include "reader/channel.h"
 
 namespace {
@@ -110,8 +110,7 @@ TEST_F(EmptyBitmapTest, AnEmptyLayerPaintsNothing) {
         HGLOBAL mask = Empty(size.width, size.height, 8);
         const RECT rect{1, 1, 1 + LONG(size.width), 1 + LONG(size.height)};
         EXPECT_EQ(CompositeLayer(canvas, coverage, image, mask, 255, 0, rect, &ranges), ERR_NONE);
-        EXPECT_EQ(CompositeLayer(canvas, coverage, image, 0, 255, 0, rect, &ranges),
-                  ERR_NONE);
+        EXPECT_EQ(CompositeLayer(canvas, coverage, image, 0, 255, 0, rect, &ranges), ERR_NONE);
         EXPECT_EQ(BytesOf(canvas), before);
         GlobalFree(mask);
         GlobalFree(image);
