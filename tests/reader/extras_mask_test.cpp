@@ -232,6 +232,8 @@ TEST(AlphaBank, ThePlacementMustLieWithinTheChannel) {
         {"an inverted channel counts its size", Box(10, 5, 0, 0), Box(0, 0, 10, 5), ERR_NONE},
         {"sides far apart do not wrap", Box(INT32_MIN, 0, INT32_MAX, 1), Box(0, 0, INT32_MAX, 1),
          ERR_BAD_PARAMETER}, // passes, then is too wide to make
+        {"a channel 0 wide whose sides are too far apart to make", Box(0, INT32_MIN, 0, INT32_MAX),
+         Box(0, 0, 0, 5), ERR_BAD_PARAMETER},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -179,7 +179,8 @@ std::vector<uint8_t> ThumbnailBounds() {
     CExifBlob blob(false);
     const int ifd0 = blob.Directory();
     const int ifd1 = blob.Directory();
-    const int jpeg = blob.Data({0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x06, 'T', 'E', 'S', 'T', 0xFF, 0xD9});
+    const int jpeg =
+        blob.Data({0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x06, 'T', 'E', 'S', 'T', 0xFF, 0xD9});
     blob.Raw(ifd0, 0x0201, 4, 1, 0xFFFFFFF0);
     blob.Longs(ifd0, 0x0202, {0x20});
     blob.Next(ifd0, ifd1);
@@ -195,7 +196,8 @@ std::vector<uint8_t> ZeroEntryIfd0() {
     CExifBlob blob(false);
     const int ifd0 = blob.Directory();
     const int ifd1 = blob.Directory();
-    const int jpeg = blob.Data({0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x06, 'T', 'E', 'S', 'T', 0xFF, 0xD9});
+    const int jpeg =
+        blob.Data({0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x06, 'T', 'E', 'S', 'T', 0xFF, 0xD9});
     blob.Next(ifd0, ifd1);
     blob.Shorts(ifd1, 0x0112, {6});
     blob.DataOffset(ifd1, 0x0201, jpeg);
