@@ -19,8 +19,8 @@
 // height of 0 (an empty rectangle) makes a bitmap of no pixels: its header
 // and colour table only.
 // ERR_BAD_PARAMETER for another depth, a negative size (an inverted
-// rectangle) or one that does not fit 32 bits, or a null `handle`; ERR_OUT_OF_MEMORY when the block
-// cannot be had. The sizes come from the file: callers pass them computed
+// rectangle) or one that does not fit 32 bits, or a null `handle`;
+// ERR_OUT_OF_MEMORY when the block cannot be had. The sizes come from the file: callers pass them computed
 // in 64 bits (right - left, for instance) so that nothing wraps on the way.
 KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
                                     uint8_t fill, HGLOBAL* handle);
