@@ -186,7 +186,8 @@ typedef struct gwqvx_image {
     int32_t top;
     uint32_t format; /* gwqvx_format */
     size_t stride;   /* bytes from one row to the next */
-    uint8_t* pixels; /* the top row; the library's, freed by gwqvx_image_free */
+    uint8_t* pixels; /* the top row; the library's, freed by gwqvx_image_free; NULL
+                      * for an image of no pixels (an empty layer's, say) */
 } gwqvx_image;
 
 /* Decodes `item` into `*image` in `format` (RGB8 or RGBA8). The picture
