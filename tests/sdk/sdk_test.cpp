@@ -278,6 +278,29 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     EXPECT_EQ(gwqvx_decode_layer_mask(file.file, 0, &none.image), GWQVX_ERR_ABSENT);
 }
 
+// A layer of an empty rectangle gives an image of no pixels, not a failure.
+TEST_F(Sdk, AnEmptyLayerHasNoPixels) {
+    SLayerFields base;
+    base.channels = {{0, 1, Rows(4, 3, 1)}, {0, 2, Rows(4, 3, 2)}, {0, 3, Rows(4, 3, 3)}};
+    SLayerFields empty;
+    empty.imageRect = {1, 1, 1, 3};
+    empty.savedRect = {0, 0, 0, 2};
+    empty.channels = {{0, 1, Rows(0, 2, 9)}, {0, 2, Rows(0, 2, 9)}, {0, 3, Rows(0, 2, 9)}};
+    const ByteWriter bytes = LayeredFile({base, empty}, LayeredAttributes(4, 3, 24, 2));
+    SFile file;
+    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
+                                nullptr),
+              GWQVX_OK);
+    SImage image;
+    const gwqvx_status status =
+        gwqvx_decode_layer(file.file, 1, GWQVX_FORMAT_RGBA8, &image.image);
+    ASSERT_EQ(status, GWQVX_OK);
+    EXPECT_EQ(image.image.width, 0);
+    EXPECT_EQ(image.image.height, 2);
+    EXPECT_EQ(image.image.left, 1);
+    EXPECT_EQ(image.image.pixels, nullptr);
+}
+
 // An indexed layer's pixels are the colours of the file's palette.
 TEST_F(Sdk, IndexedLayersTakeThePalettesColours) {
     std::vector<uint32_t> palette(256, 0);
