@@ -414,7 +414,10 @@ void Damaged(CCorpus& corpus) {
     corpus.Add("hostile-block-past-end", QvxFile({BlockHeader(99, 0x7FFFFFFF)}));
     corpus.Add("hostile-field-4gib",
                QvxFile({CreatorBlock({FieldWithLength(0, 0xFFFFFFF0, Text("x"))})}));
-    SAttributesFields huge = LayeredAttributes(60000, 60000, 24, 1);
+    SAttributesFields huge = LayeredAttributes(4, 3, 24, 1);
+    huge.width = 60000;
+    huge.height = 60000;
+    huge.imageBytes = 0xFFFFFFFFu;
     SLayerFields layer;
     layer.imageRect = SRectFields{0, 0, 60000, 60000};
     corpus.Add("hostile-huge-layer", LayeredFile({layer}, huge));

@@ -881,6 +881,19 @@ static void CallEverything(const SEntry* entry, SRecord* record) {
     Balance(blocks, files, "GetQVXFileInfo without EXIF");
 }
 
+/* Hosts built by other compilers keep the stack aligned to 4 bytes only:
+ * the calls on each file are made at another of the four offsets from a
+ * 16-byte boundary. */
+static void CallAtStackOffset(const SEntry* entry, SRecord* record, size_t offset) {
+#if defined(_WIN32)
+    volatile char* pad = (volatile char*)__builtin_alloca(4 * offset + 1);
+    pad[0] = 0;
+#else
+    (void)offset;
+#endif
+    CallEverything(entry, record);
+}
+
 /* ---- Floating-point states of the calling thread ------------------------- */
 
 static void SetFloatState(int pass) {
@@ -988,7 +1001,7 @@ static int Run(const char* library, const char* index, const char* output) {
             g_where = entries[i].id;
             record.size = 0;
             SetFloatState(pass);
-            CallEverything(&entries[i], &record);
+            CallAtStackOffset(&entries[i], &record, i % 4);
             SetFloatState(1);
             if (pass == 1) {
                 hashes[i] = Hash(record.text, record.size);
@@ -1007,6 +1020,13 @@ static int Run(const char* library, const char* index, const char* output) {
         g_where = "counting";
         Fail("no allocation of the library's was seen: the counts prove nothing");
     }
+    for (i = 0; i < count; ++i) {
+        free((void*)entries[i].id);
+        free((void*)entries[i].path);
+    }
+    free(entries);
+    free(hashes);
+    free(record.text);
     printf("qvx_host: %lu files, 3 passes, %lu allocations seen\n", (unsigned long)count,
            g_allocations);
     printf("%u passed, %u failed\n", g_passed, g_failed);
@@ -1073,8 +1093,8 @@ static const SExpectedDifference* Expected(const char* record) {
 
 static int Compare(const char* linuxPath, const char* windowsPath) {
     size_t linuxSize, windowsSize;
-    const char* linuxText = ReadWhole(linuxPath, &linuxSize);
-    const char* windowsText = ReadWhole(windowsPath, &windowsSize);
+    char* linuxText = ReadWhole(linuxPath, &linuxSize);
+    char* windowsText = ReadWhole(windowsPath, &windowsSize);
     const char* a = linuxText;
     const char* b = windowsText;
     const size_t expectedCount = sizeof kExpectedDifferences / sizeof kExpectedDifferences[0];
@@ -1119,6 +1139,8 @@ static int Compare(const char* linuxPath, const char* windowsPath) {
                    seen[i], kExpectedDifferences[i].reason);
         }
     }
+    free(linuxText);
+    free(windowsText);
     printf("qvx_host: %u records compared, %u identical, %u expected differences\n", records, same,
            expected);
     printf("%u passed, %u failed\n", same + expected, unexpected);
