@@ -13,10 +13,10 @@
 namespace {
 
 constexpr uint16_t kX87AllMasked = 0x003F;
-constexpr uint16_t kX87Rounding = 0x0C00;    // 00: to nearest
+constexpr uint16_t kX87Rounding = 0x0C00; // 00: to nearest
 constexpr uint32_t kSseAllMasked = 0x1F80;
-constexpr uint32_t kSseRounding = 0x6000;    // 00: to nearest
-constexpr uint32_t kSseFlushing = 0x8040;    // flush to zero, denormals are zero
+constexpr uint32_t kSseRounding = 0x6000; // 00: to nearest
+constexpr uint32_t kSseFlushing = 0x8040; // flush to zero, denormals are zero
 constexpr uint32_t kSseFlags = 0x003F;
 
 } // namespace

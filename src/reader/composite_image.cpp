@@ -81,9 +81,8 @@ bool IsWholeDib(HGLOBAL handle) {
 // The decoder is the host's object, laid out by the host's compiler (or by
 // hand, in C): it has the table of operations but not this compiler's type
 // information, which the sanitizer build would otherwise demand at the call.
-__attribute__((no_sanitize("vptr"))) uint8_t CallDecodeStream(VHostDecoder& decoder,
-                                                              const uint8_t* data, uint32_t length,
-                                                              HGLOBAL* image) {
+__attribute__((no_sanitize("vptr"))) uint8_t
+CallDecodeStream(VHostDecoder& decoder, const uint8_t* data, uint32_t length, HGLOBAL* image) {
     return decoder.DecodeStream(data, length, image, kDecodeFourth, kDecodeFifth);
 }
 

@@ -29,7 +29,8 @@ using gwqvx::testing::CExifBlob;
 
 class CCorpus {
 public:
-    explicit CCorpus(fs::path folder) : m_folder(std::move(folder)), m_index(m_folder / "index.txt") {}
+    explicit CCorpus(fs::path folder)
+        : m_folder(std::move(folder)), m_index(m_folder / "index.txt") {}
 
     void Add(const std::string& id, const std::vector<uint8_t>& bytes) {
         const std::string name = id + ".qvx";
@@ -106,8 +107,8 @@ void BlendModes(CCorpus& corpus) {
                     return uint8_t(c == 0 ? x * 17 : c == 1 ? y * 17 : 255 - ((x + y) * 8 & 255));
                 });
                 if (variant == 1 || variant == 3) {
-                    top.layer.transparency =
-                        Pixels(16, 16, 1, [](int x, int y, int) { return uint8_t((x * y * 5) & 255); });
+                    top.layer.transparency = Pixels(
+                        16, 16, 1, [](int x, int y, int) { return uint8_t((x * y * 5) & 255); });
                 }
                 if (variant == 3) {
                     top.layer.maskRect = RECT{2, 2, 14, 14};
@@ -147,10 +148,10 @@ void RandomPictures(CCorpus& corpus) {
 // Blend ranges as a file may hold them, ordered or not (out-of-order bounds
 // make infinite and undefined slopes).
 void BlendRanges(CCorpus& corpus) {
-    const uint8_t bounds[][4] = {{0, 50, 200, 255},  {50, 50, 200, 200}, {0, 128, 128, 255},
+    const uint8_t bounds[][4] = {{0, 50, 200, 255},    {50, 50, 200, 200},   {0, 128, 128, 255},
                                  {100, 100, 100, 100}, {255, 255, 255, 255}, {200, 50, 40, 10},
-                                 {10, 200, 11, 10},   {0, 0, 1, 0},       {255, 0, 255, 0},
-                                 {3, 2, 1, 0},        {128, 0, 0, 129},   {1, 1, 0, 255}};
+                                 {10, 200, 11, 10},    {0, 0, 1, 0},         {255, 0, 255, 0},
+                                 {3, 2, 1, 0},         {128, 0, 0, 129},     {1, 1, 0, 255}};
     int n = 0;
     for (const auto& b : bounds) {
         for (int grey = 0; grey <= 1; ++grey, ++n) {
@@ -167,9 +168,8 @@ void BlendRanges(CCorpus& corpus) {
                 return uint8_t(c == 1 ? x * 16 + y : y * 16 + x);
             });
             SLayerModel top = bottom;
-            top.layer.image = Pixels(16, 16, bytes, [](int x, int y, int c) {
-                return uint8_t(255 - (y * 16 + x) + c);
-            });
+            top.layer.image = Pixels(
+                16, 16, bytes, [](int x, int y, int c) { return uint8_t(255 - (y * 16 + x) + c); });
             top.blendRangeCount = 5;
             for (int k = 0; k < 5; ++k) {
                 SBlendRangePair& pair = top.layer.ranges[k];
@@ -233,12 +233,13 @@ void Frames(CCorpus& corpus) {
         const int h = picture.height;
         ChannelRows first = Rows(uint32_t(w), uint32_t(h), uint8_t(40 + n));
         ChannelRows second = Rows(2, 2, 200);
-        corpus.Add(Name("frame", n),
-                   LayeredFileOf(picture, {}).Append(AlphaBank(
-                       {AlphaChannelBlock("one", Box(0, 0, w, h), Box(n % 2, 0, w, h),
-                                          {MaskChannel(uint16_t(n % 3), first)}),
-                        AlphaChannelBlock("two", Box(0, 0, 2, 2), Box(0, 0, 2, 2),
-                                          {MaskChannel(0, second)})})));
+        corpus.Add(
+            Name("frame", n),
+            LayeredFileOf(picture, {})
+                .Append(AlphaBank({AlphaChannelBlock("one", Box(0, 0, w, h), Box(n % 2, 0, w, h),
+                                                     {MaskChannel(uint16_t(n % 3), first)}),
+                                   AlphaChannelBlock("two", Box(0, 0, 2, 2), Box(0, 0, 2, 2),
+                                                     {MaskChannel(0, second)})})));
     }
 }
 
@@ -388,8 +389,8 @@ void Damaged(CCorpus& corpus) {
     CRandomPicture random(77);
     SLayeredPicture picture = random.Make(24, 0, 2);
     ByteWriter whole = LayeredFileOf(picture, {CreatorBlock({CreatorText(0, "me")})});
-    whole.Append(CompositeBankOf({PatternComposite(CompositeFields(3, 2, 24, 1, kStoredThumbnail),
-                                                   5, false)}));
+    whole.Append(CompositeBankOf(
+        {PatternComposite(CompositeFields(3, 2, 24, 1, kStoredThumbnail), 5, false)}));
     whole.Append(ExtendedDataBlock({ValueField(3), ExifField(ExifBlobs()[1])}));
     const std::vector<uint8_t>& bytes = whole.Data();
     corpus.Add("damaged-whole", bytes);

@@ -216,8 +216,8 @@ static void* PatchImport(HMODULE module, const char* function, void* replacement
                 continue;
             }
             previous = (void*)addresses->u1.Function;
-            VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function,
-                           PAGE_READWRITE, &protection);
+            VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, PAGE_READWRITE,
+                           &protection);
             addresses->u1.Function = (DWORD)(uintptr_t)replacement;
             VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, protection,
                            &protection);
@@ -240,8 +240,8 @@ static void CountLibraryCalls(HMODULE library) {
 }
 
 #define HOST_ALLOC(flags, bytes) CountingGlobalAlloc(flags, bytes)
-#define HOST_FREE(block) CountingGlobalFree(block)
-#define HANDLE_OF(value) ((HGLOBAL)(uintptr_t)(value))
+#define HOST_FREE(block)         CountingGlobalFree(block)
+#define HANDLE_OF(value)         ((HGLOBAL)(uintptr_t)(value))
 
 static long OpenFiles(void) {
     return g_files;
@@ -292,8 +292,8 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 }
 
 #define HOST_ALLOC(flags, bytes) GlobalAlloc(flags, bytes)
-#define HOST_FREE(block) GlobalFree(block)
-#define HANDLE_OF(value) ((HGLOBAL)(value))
+#define HOST_FREE(block)         GlobalFree(block)
+#define HANDLE_OF(value)         ((HGLOBAL)(value))
 
 /* Open descriptors of the process. */
 static long OpenFiles(void) {
@@ -315,10 +315,10 @@ static long OpenFiles(void) {
 
 typedef int32_t(GWQVX_CALL* DecodeQVXFn)(const char*, HGLOBAL*, VHostDecoder*);
 typedef int32_t(GWQVX_CALL* DecodeQVXAsFrameFn)(const char*, HGLOBAL*, HGLOBAL*, HGLOBAL*,
-                                                 VHostDecoder*);
+                                                VHostDecoder*);
 typedef int32_t(GWQVX_CALL* GetQVXThumbnailFn)(const char*, HGLOBAL*, VHostDecoder*);
-typedef int32_t(GWQVX_CALL* GetQVXFileInfoFn)(const char*, int32_t*, int32_t*, uint16_t*,
-                                               uint8_t*, HGLOBAL*);
+typedef int32_t(GWQVX_CALL* GetQVXFileInfoFn)(const char*, int32_t*, int32_t*, uint16_t*, uint8_t*,
+                                              HGLOBAL*);
 typedef int32_t (*ReleaseQVXExifDataFn)(HGLOBAL*);
 
 static DecodeQVXFn g_decodeQVX;
@@ -453,8 +453,8 @@ static void PutValueBytes(SRecord* record, uint32_t handle, size_t size) {
         return;
     }
     if (GlobalSize(block) < size) {
-        Fail("an EXIF block of %lu bytes holds fewer than %lu",
-             (unsigned long)GlobalSize(block), (unsigned long)size);
+        Fail("an EXIF block of %lu bytes holds fewer than %lu", (unsigned long)GlobalSize(block),
+             (unsigned long)size);
         return;
     }
     bytes = (const uint8_t*)GlobalLock(block);
@@ -493,7 +493,8 @@ typedef struct {
     EFieldKind kind;
 } SField;
 
-#define FIELD(type, field, kind) {#field, offsetof(type, field), sizeof(((type*)0)->field), kind}
+#define FIELD(type, field, kind)                                                                   \
+    { #field, offsetof(type, field), sizeof(((type*)0)->field), kind }
 
 static const SField kImageFields[] = {
     FIELD(SExifImage, next, kImages),
@@ -639,21 +640,15 @@ static const SField kInteropFields[] = {
 };
 
 static const SField kMakerNoteFields[] = {
-    FIELD(SExifMakerNote, tag1, kFixed),
-    FIELD(SExifMakerNote, tag2, kValue8),
-    FIELD(SExifMakerNote, entries, kTagEntries),
-    FIELD(SExifMakerNote, entryCount, kFixed),
-    FIELD(SExifMakerNote, padding, kFixed),
-    FIELD(SExifMakerNote, data, kValue8),
+    FIELD(SExifMakerNote, tag1, kFixed),         FIELD(SExifMakerNote, tag2, kValue8),
+    FIELD(SExifMakerNote, entries, kTagEntries), FIELD(SExifMakerNote, entryCount, kFixed),
+    FIELD(SExifMakerNote, padding, kFixed),      FIELD(SExifMakerNote, data, kValue8),
 };
 
 static const SField kTagEntryFields[] = {
-    FIELD(SExifTagEntry, reserved, kFixed),
-    FIELD(SExifTagEntry, name, kFixed),
-    FIELD(SExifTagEntry, tag, kFixed),
-    FIELD(SExifTagEntry, block, kEntryBlock),
-    FIELD(SExifTagEntry, size, kFixed),
-    FIELD(SExifTagEntry, type, kFixed),
+    FIELD(SExifTagEntry, reserved, kFixed), FIELD(SExifTagEntry, name, kFixed),
+    FIELD(SExifTagEntry, tag, kFixed),      FIELD(SExifTagEntry, block, kEntryBlock),
+    FIELD(SExifTagEntry, size, kFixed),     FIELD(SExifTagEntry, type, kFixed),
     FIELD(SExifTagEntry, count, kFixed),
 };
 
@@ -664,7 +659,8 @@ typedef struct {
     size_t size;
 } SRecordKind;
 
-#define KIND(type, fields) {#type, fields, sizeof fields / sizeof fields[0], sizeof(type)}
+#define KIND(type, fields)                                                                         \
+    { #type, fields, sizeof fields / sizeof fields[0], sizeof(type) }
 static const SRecordKind kImageKind = KIND(SExifImage, kImageFields);
 static const SRecordKind kPhotoKind = KIND(SExifPhoto, kPhotoFields);
 static const SRecordKind kGpsKind = KIND(SExifGps, kGpsFields);
@@ -719,10 +715,8 @@ static void PutFields(SRecord* record, const SRecordKind* kind, const uint8_t* b
         case kValue32:
         case kThumbnail: {
             const uint32_t count = Word(at + 8);
-            const size_t width =
-                field->kind == kValue16 ? 2 : field->kind == kValue32 ? 4 : 1;
-            Put(record, "present %lu count %lu\n", (unsigned long)Word(at),
-                (unsigned long)count);
+            const size_t width = field->kind == kValue16 ? 2 : field->kind == kValue32 ? 4 : 1;
+            Put(record, "present %lu count %lu\n", (unsigned long)Word(at), (unsigned long)count);
             if (Word(at + 4) || (count && field->kind != kThumbnail)) {
                 PutValueBytes(record, Word(at + 4), count * width);
             }
@@ -733,9 +727,9 @@ static void PutFields(SRecord* record, const SRecordKind* kind, const uint8_t* b
         case kGpsList:
         case kInterops:
         case kMakerNote: {
-            const SRecordKind* next = field->kind == kImages    ? &kImageKind
-                                      : field->kind == kPhotos  ? &kPhotoKind
-                                      : field->kind == kGpsList ? &kGpsKind
+            const SRecordKind* next = field->kind == kImages     ? &kImageKind
+                                      : field->kind == kPhotos   ? &kPhotoKind
+                                      : field->kind == kGpsList  ? &kGpsKind
                                       : field->kind == kInterops ? &kInteropKind
                                                                  : &kMakerNoteKind;
             Put(record, "%s\n", Word(at) ? "->" : "none");
@@ -845,8 +839,8 @@ static void CallEverything(const SEntry* entry, SRecord* record) {
 
     image = 0;
     Put(record, "== %s DecodeQVXAsFrame\n", entry->id);
-    result = g_decodeQVXAsFrame(entry->path, &image, &transparency, &alpha,
-                                (VHostDecoder*)&g_decoder);
+    result =
+        g_decodeQVXAsFrame(entry->path, &image, &transparency, &alpha, (VHostDecoder*)&g_decoder);
     Put(record, "result %d\n", (int)result);
     PutBlock(record, "image", image);
     PutBlock(record, "transparency", transparency);
@@ -1135,8 +1129,8 @@ static int Compare(const char* linuxPath, const char* windowsPath) {
             Fail("the expected difference \"%s\" did not occur", kExpectedDifferences[i].id);
             ++unexpected;
         } else {
-            printf("expected difference: %s, %u records: %s\n", kExpectedDifferences[i].id,
-                   seen[i], kExpectedDifferences[i].reason);
+            printf("expected difference: %s, %u records: %s\n", kExpectedDifferences[i].id, seen[i],
+                   kExpectedDifferences[i].reason);
         }
     }
     free(linuxText);
