@@ -61,10 +61,10 @@ closing "$work/linux.log" "the native host"
 
 echo "== 32-bit host over gwqvx.dll under wine"
 started=$(date +%s)
-wineboot -i >/dev/null 2>&1 || true
+timeout 300 wineboot -i >/dev/null 2>&1 || true
 echo "prefix ready in $(($(date +%s) - started)) s"
 cp "$windows/qvx_host.exe" "$windows/gwqvx.dll" "$corpus/"
-(cd "$corpus" && wine qvx_host.exe gwqvx.dll index.txt "$work/windows.out") \
+(cd "$corpus" && timeout 600 wine qvx_host.exe gwqvx.dll index.txt "$work/windows.out") \
     >"$work/windows.log" 2>&1 || true
 closing "$work/windows.log" "the Windows host"
 
