@@ -875,6 +875,30 @@ static void CallEverything(const SEntry* entry, SRecord* record) {
     Balance(blocks, files, "GetQVXFileInfo without EXIF");
 }
 
+/* Calls that must be refused: each answers 1 and writes no output. They
+ * name sample.qvx, which the corpus holds. */
+static void CallRefused(SRecord* record) {
+    long blocks = g_blocks;
+    long files = OpenFiles();
+    HGLOBAL image = HANDLE_OF(7), transparency = HANDLE_OF(8);
+    int32_t width = -3;
+    Put(record, "== refused-calls\n");
+    Put(record, "DecodeQVX null path %d\n", (int)g_decodeQVX(NULL, &image, NULL));
+    Put(record, "DecodeQVX empty path %d\n", (int)g_decodeQVX("", &image, NULL));
+    Put(record, "DecodeQVX null output %d\n", (int)g_decodeQVX("sample.qvx", NULL, NULL));
+    Put(record, "DecodeQVXAsFrame null alpha %d\n",
+        (int)g_decodeQVXAsFrame("sample.qvx", &image, &transparency, NULL, NULL));
+    Put(record, "GetQVXThumbnail null output %d\n",
+        (int)g_getQVXThumbnail("sample.qvx", NULL, NULL));
+    Put(record, "GetQVXFileInfo null path %d\n",
+        (int)g_getQVXFileInfo(NULL, &width, NULL, NULL, NULL, NULL));
+    Put(record, "ReleaseQVXExifData null %d\n", (int)g_releaseQVXExifData(NULL));
+    if (image != HANDLE_OF(7) || transparency != HANDLE_OF(8) || width != -3) {
+        Fail("a refused call wrote an output");
+    }
+    Balance(blocks, files, "a refused call");
+}
+
 /* Hosts built by other compilers keep the stack aligned to 4 bytes only:
  * the calls on each file are made at another of the four offsets from a
  * 16-byte boundary. */
@@ -885,7 +909,11 @@ static void CallAtStackOffset(const SEntry* entry, SRecord* record, size_t offse
 #else
     (void)offset;
 #endif
-    CallEverything(entry, record);
+    if (entry->path) {
+        CallEverything(entry, record);
+    } else {
+        CallRefused(record);
+    }
 }
 
 /* ---- Floating-point states of the calling thread ------------------------- */
@@ -971,6 +999,11 @@ static SEntry* ReadIndex(const char* path, size_t* count) {
         ++*count;
     }
     fclose(in);
+    /* And the refused calls, as an entry of no path. */
+    entries = (SEntry*)realloc(entries, (*count + 1) * sizeof *entries);
+    entries[*count].id = Copy("refused-calls");
+    entries[*count].path = NULL;
+    ++*count;
     return entries;
 }
 
@@ -1016,7 +1049,7 @@ static int Run(const char* library, const char* index, const char* output) {
     }
     for (i = 0; i < count; ++i) {
         free((void*)entries[i].id);
-        free((void*)entries[i].path);
+        free((void*)entries[i].path); /* free(NULL) for the refused calls */
     }
     free(entries);
     free(hashes);
