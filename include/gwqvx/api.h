@@ -11,9 +11,10 @@
  *   }
  *
  * Opening reads the file's description (gwqvx_get_info); every decode reads
- * the file again, so nothing but the description is held between calls. A
- * file opened from memory reads the caller's bytes, which must stay
- * unchanged until gwqvx_close.
+ * the file again. Between calls an open file keeps only the description and,
+ * once asked for, the layers' records and the EXIF tree; no pixels. A file
+ * opened from memory reads the caller's bytes, which must stay unchanged
+ * until gwqvx_close.
  *
  * Threads: a gwqvx_file is used by one thread at a time; any number of them
  * may be used at once, from any threads.
