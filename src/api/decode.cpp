@@ -73,13 +73,19 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     }
     TakeHandles(request.conduit, settings.mode, result);
     result.frameRect = request.conduit.FrameRect();
+    result.description = request.description;
     const SPaletteInfo& palette = request.conduit.Palette();
     CLockedBlock entries(palette.entries);
     const uint64_t bytes = uint64_t(palette.count) * 4;
-    if (result.error == ERR_NONE && entries.Data() && bytes <= entries.Size()) {
-        result.palette.assign(entries.Data(), entries.Data() + bytes);
+    if (settings.paletteWanted && result.error == ERR_NONE && entries.Data() &&
+        bytes <= entries.Size()) {
+        try {
+            result.palette.assign(entries.Data(), entries.Data() + bytes);
+        } catch (...) { // nothing is handed out without what was asked for
+            ReleaseDecodeResult(result);
+            result.error = ERR_OUT_OF_MEMORY;
+        }
     }
-    result.description = request.description;
     return result;
 }
 

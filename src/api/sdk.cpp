@@ -243,7 +243,9 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
                         HGLOBAL* transparency, HGLOBAL* alpha, SRect* frameRect,
                         std::vector<uint8_t>* palette = nullptr) {
     const CSourceRead read(file);
-    SDecodeResult result = Decode(read, SettingsOf(file, ModeOf(item)));
+    SDecodeSettings settings = SettingsOf(file, ModeOf(item));
+    settings.paletteWanted = palette != nullptr;
+    SDecodeResult result = Decode(read, settings);
     if (result.error == ERR_NONE) {
         if (item == GWQVX_ITEM_THUMBNAIL) {
             std::swap(*bitmap, result.thumbnail);
@@ -285,9 +287,9 @@ GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* op
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return Guarded([&] {
-        gwqvx_file* opened = new gwqvx_file;
+        std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->path = path;
-        return Open(opened, options, file, failure);
+        return Open(opened.release(), options, file, failure);
     });
 }
 
@@ -305,10 +307,10 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return Guarded([&] {
-        gwqvx_file* opened = new gwqvx_file;
+        std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->data = static_cast<const uint8_t*>(data);
         opened->size = size;
-        return Open(opened, options, file, failure);
+        return Open(opened.release(), options, file, failure);
     });
 }
 
