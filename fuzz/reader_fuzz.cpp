@@ -26,15 +26,12 @@ void ReadAs(const uint8_t* data, size_t size, EDecodeMode mode) {
     request.conduit.SetFormatOptions(kDecodeOptions);
     CFuzzByteFile file(data, size);
     request.state.file = &file;
-    if (BuildBlendTables() != ERR_NONE) {
-        return;
-    }
+    BuildBlendTables();
     if (ReadQvxFile(&request.state, nullptr) == ERR_NONE) {
         request.conduit.Finish();
     } else {
         request.conduit.ReleaseAll();
     }
-    FreeBlendTables();
     HGLOBAL image = 0;
     HGLOBAL transparency = 0;
     HGLOBAL alpha = 0;

@@ -20,13 +20,8 @@ uint8_t Mixed(uint32_t p, uint32_t a) {
 class WhiteMergeTest : public assembly_test::LeakCheckedTest {
 protected:
     void SetUp() override {
-        // The shared tables live through the whole test.
-        ASSERT_EQ(BuildBlendTables(), ERR_NONE);
+        BuildBlendTables();
         LeakCheckedTest::SetUp();
-    }
-    void TearDown() override {
-        LeakCheckedTest::TearDown();
-        FreeBlendTables();
     }
 
     // A plane of `width` x `height`, fully opaque except the listed values
@@ -179,17 +174,6 @@ TEST_F(WhiteMergeTest, MalformedBitmapsAreLeftAlone) {
     for (HGLOBAL h : {plane, image, wide, tiny}) {
         GlobalFree(h);
     }
-}
-
-TEST_F(WhiteMergeTest, NothingHappensWithoutTheTables) {
-    HGLOBAL image = MakeDib(2, 2, 24);
-    HGLOBAL plane = MakeDib(2, 2, 8, 1);
-    FreeBlendTables();
-    MergeWithWhite(image, plane);
-    EXPECT_EQ(PixelOf(image, 0, 0), (Bytes{0, 0, 0}));
-    ASSERT_EQ(BuildBlendTables(), ERR_NONE);
-    GlobalFree(image);
-    GlobalFree(plane);
 }
 
 } // namespace
