@@ -1,7 +1,7 @@
 # gwqvx: the two commands of the README, and a few more for developers.
 #   make demo    decode the example picture (examples/sample.qvx)
 #   make test    build and run every test
-# Developers: make build, make asan, make windows, make bench, make format
+# Developers: make build, make asan, make tsan, make windows, make bench, make format
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 # The builds' own make runs below this one: no directory lines from it.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: demo test build deps asan windows bench format clean
+.PHONY: demo test build deps asan tsan windows bench format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -36,6 +36,13 @@ asan: deps
 	 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The tests with ThreadSanitizer, stopping at the first data race.
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DGWQVX_THREAD_SANITIZE=ON -DGWQVX_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
 # gwqvx.dll for 32-bit Windows, cross-compiled with MinGW-w64.
 windows:
 	@./scripts/install-deps.sh --cross
@@ -52,4 +59,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan build-windows build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-windows build-bench
