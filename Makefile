@@ -1,7 +1,8 @@
 # gwqvx: the two commands of the README, and a few more for developers.
 #   make demo    decode the example picture (examples/sample.qvx)
 #   make test    build and run every test
-# Developers: make build, make asan, make tsan, make windows, make bench, make format
+# Developers: make build, make asan, make tsan, make fuzz, make windows, make bench,
+#             make format
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,7 +10,7 @@ CMAKE_FLAGS ?=
 # The builds' own make runs below this one: no directory lines from it.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: demo test build deps asan tsan windows bench format clean
+.PHONY: demo test build deps asan tsan fuzz windows bench format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -43,6 +44,12 @@ tsan: deps
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
 
+# The fuzz targets built with clang, each run for a minute on the seed corpus
+# that the test builders write.
+fuzz: build
+	@./scripts/install-deps.sh --fuzz
+	@JOBS=$(JOBS) ./scripts/fuzz.sh $(BUILD) build-fuzz
+
 # gwqvx.dll for 32-bit Windows, cross-compiled with MinGW-w64.
 windows:
 	@./scripts/install-deps.sh --cross
@@ -59,4 +66,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-windows build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-windows build-bench

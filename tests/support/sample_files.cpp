@@ -72,6 +72,10 @@ std::vector<SSampleFile> MixedSampleFiles(uint32_t seed) {
         {CompositeBankOf({PatternComposite(CompositeFields(5, 4, 24, 0), seed, true),
                           PatternComposite(CompositeFields(3, 3, 8, 2, kStoredThumbnail), seed, false)})});
     files.push_back({"v4-stored-composite", stored.Data()});
+    files.push_back({"v4-encoded-composite",
+                     QvxFile({CompositeBank({CompositeFields(4, 3, 24, kStoredEncoded)},
+                                            {EncodedCompositeBlock({1, 2, 3, 4, 5, 6})})})
+                         .Data()});
     files.push_back({"v4-stored-over-layers",
                      LayeredFileOf(under, {CompositeBankOf({PatternComposite(
                                               CompositeFields(under.width, under.height, 24, 1),
