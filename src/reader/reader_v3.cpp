@@ -2,6 +2,7 @@
 #include "reader/reader_v3.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
@@ -131,7 +132,9 @@ KelvorErrorCode ReadQvxFileV3(SReaderState* state) {
         ReadFromHeaderV3(context, state->table, formatInfo);
     } catch (const CKException& failure) {
         context.file->Close();
-        return failure.Code();
+        return failure.Code();    } catch (const std::bad_alloc&) {
+        context.file->Close();
+        return ERR_OUT_OF_MEMORY;
     }
     const KelvorErrorCode result = Call(state->table, &SConduit::PutFormatInfo, &formatInfo);
     context.file->Close();
