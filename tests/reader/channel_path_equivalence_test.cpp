@@ -108,6 +108,24 @@ TEST(ChannelPathEquivalence, WholeChannelsDecodeAlike) {
     }
 }
 
+// In view, a deflate channel is inflated at once: nothing is read.
+TEST(ChannelPathEquivalence, ADeflateChannelInViewIsNotRead) {
+    CLeakCheck leaks;
+    const ChannelRows rows = PatternRows(300, 20, 3);
+    CBitmap plane;
+    ASSERT_EQ(CreateChannelBitmap(300, 20, 8, 1, 0, plane.Out()), ERR_NONE);
+    COpenFile file(WithNextHeader(DeflateChannel(rows)));
+    file.SetInView(true);
+    ASSERT_EQ(ReadChannel(file, 2, 0, plane.Get(), MakeRect(0, 0, 300, 20)), ERR_NONE);
+    EXPECT_EQ(file.Reads(), 0u);
+    EXPECT_TRUE(AtNextHeader(file));
+    EXPECT_EQ(RowBytes(plane.Get(), 7), ([&] {
+                  ChannelRow row = rows[7];
+                  row.resize(300, 0);
+                  return row;
+              }()));
+}
+
 TEST(ChannelPathEquivalence, EveryPrefixDecodesAlike) {
     for (uint16_t code = 0; code <= 2; ++code) {
         const SChannelRun run = RunOf(code);
