@@ -3,6 +3,7 @@
 
 #include "blend/blend_kernels.h"
 #include "blend/blend_row.h"
+#include "blend/byte_blocks.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ struct CNormal {
     }
 };
 
-// True when all 16 mask bytes at p equal `all` (0 or 255).
-inline bool MaskBlockIs(const uint8_t* p, uint64_t all) {
-    uint64_t lo;
-    uint64_t hi;
-    std::memcpy(&lo, p, 8);
-    std::memcpy(&hi, p + 8, 8);
-    return lo == all && hi == all;
-}
-
 // Opacity 255 without active ranges: alpha is the mask byte itself
 // (div(mask * 255) = mask), and no weight function is involved. Blocks of 16
 // opaque mask bytes are copied, blocks of 16 zero bytes skipped.
@@ -69,14 +61,14 @@ template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
     }
     size_t i = 0;
     for (; n - i >= 16; i += 16) {
-        if (MaskBlockIs(mask + i, ~uint64_t(0))) {
+        if (BlockOf16Is(mask + i, kAllOpaque)) {
             std::memcpy(dst + i * N, src + i * N, 16 * N);
             if (params.writeCoverage) {
                 std::memset(coverage + i, 255, 16);
             }
             continue;
         }
-        if (MaskBlockIs(mask + i, 0)) {
+        if (BlockOf16Is(mask + i, kAllClear)) {
             continue;
         }
         for (size_t j = i; j < i + 16; ++j) {
