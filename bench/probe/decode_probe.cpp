@@ -1,7 +1,8 @@
 // The decode benchmark's probe, for the counts that timing cannot give:
-//   decode_probe write DIRECTORY SIDE   writes the one-layer and eight-layer
-//                                       files of SIDE x SIDE pixels (every
-//                                       compression) and prints their paths
+//   decode_probe write DIRECTORY SIDE LAYERS
+//                                       writes the files of LAYERS layers (1
+//                                       to 8) of SIDE x SIDE pixels in every
+//                                       compression; prints their paths
 //   decode_probe decode FILE            decodes FILE once with DecodeQVX
 // Around the decode it makes one failing write of a marker to descriptor
 // -1, so that a trace of the process shows which system calls the decode
@@ -26,20 +27,24 @@ void Mark(const char* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: decode_probe write DIRECTORY SIDE | decode_probe decode FILE\n");
+    std::fprintf(stderr,
+                 "usage: decode_probe write DIRECTORY SIDE LAYERS | decode_probe decode FILE\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "write") == 0) {
+        const int side = std::atoi(argv[3]);
+        const int layers = std::atoi(argv[4]);
+        if (side < 1 || side > bench::kSide || layers < 1 || layers > bench::kLayers) {
+            return Usage();
+        }
         try {
-            for (int layers : {1, int(bench::kLayers)}) {
-                for (const bench::SBenchVariant& variant :
-                     bench::WriteBenchFiles(argv[2], layers, std::atoi(argv[3]), false)) {
-                    std::printf("%s\t%s\n", variant.name.c_str(), variant.path.c_str());
-                }
+            for (const bench::SBenchVariant& variant :
+                 bench::WriteBenchFiles(argv[2], layers, side, false)) {
+                std::printf("%s\t%s\n", variant.name.c_str(), variant.path.c_str());
             }
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "decode_probe: %s\n", failure.what());
