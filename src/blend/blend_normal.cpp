@@ -86,9 +86,51 @@ template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
     }
 }
 
+// Another opacity without active ranges, in blocks of 16: clear blocks are
+// skipped; where mask and coverage are both opaque, alpha is the opacity
+// and the coverage stays 255, so every byte moves toward the layer by the
+// one weight Recip[opacity][255]; other blocks go pixel by pixel.
+template <int N> void NormalTranslucentLoop(const SBlendRow* row) {
+    const SRowParams params = MakeRowParams(row);
+    const size_t n = static_cast<size_t>(row->count);
+    uint8_t* dst = row->dst;
+    const uint8_t* src = row->src;
+    const uint8_t* mask = row->mask;
+    uint8_t noCoverage = 255;
+    uint8_t* coverage = row->dstCoverage ? row->dstCoverage : &noCoverage;
+    const size_t coverageStep = row->dstCoverage ? 1 : 0;
+    const uint32_t w = RecipTable[params.opacity][255];
+    auto pixels = [&](size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) {
+            const uint32_t alpha = Div255((mask ? mask[j] : 255u) * params.opacity);
+            if (alpha) {
+                NormalPixelOfAlpha<N>(params, dst + j * N, src + j * N,
+                                      coverage + j * coverageStep, alpha);
+            }
+        }
+    };
+    size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        if (mask && BlockOf16Is(mask + i, kAllClear)) {
+            continue;
+        }
+        if ((!mask || BlockOf16Is(mask + i, kAllOpaque)) &&
+            (!row->dstCoverage || BlockOf16Is(coverage + i, kAllOpaque))) {
+            for (size_t k = i * N; k < (i + 16) * N; ++k) {
+                dst[k] = MixRounded(dst[k], src[k], w);
+            }
+            continue;
+        }
+        pixels(i, i + 16);
+    }
+    pixels(i, n);
+}
+
 template <int N> void NormalRow(const SBlendRow* row) {
     if (row->count > 0 && row->opacity == 255 && !RangesActive(row->ranges)) {
         NormalOpaqueLoop<N>(row);
+    } else if (row->count > 0 && row->opacity > 0 && !RangesActive(row->ranges)) {
+        NormalTranslucentLoop<N>(row);
     } else {
         BlendRow<N, CNormal>(row);
     }
