@@ -37,3 +37,12 @@ inline void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uin
 // then decodes the channel step by step.
 bool DecodeWholeDeflateChannel(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                                const RECT& rect);
+
+// A run-length channel whose bytes are in view (and the fast decode path
+// on): the packets decoded straight from the view, the file moved past the
+// last one. Answers false when the data ends before the rows do, or there
+// is no view or no memory for a row; the caller then decodes the channel
+// step by step from its start, which stores the same bytes again, meets
+// the same end and reports it.
+bool DecodeRunLengthChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                                  const RECT& rect);

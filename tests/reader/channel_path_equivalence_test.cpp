@@ -108,22 +108,26 @@ TEST(ChannelPathEquivalence, WholeChannelsDecodeAlike) {
     }
 }
 
-// In view, a deflate channel is inflated at once: nothing is read.
-TEST(ChannelPathEquivalence, ADeflateChannelInViewIsNotRead) {
+// In view, deflate and run-length channels are decoded from the view:
+// nothing is read.
+TEST(ChannelPathEquivalence, CompressedChannelsInViewAreNotRead) {
     CLeakCheck leaks;
     const ChannelRows rows = PatternRows(300, 20, 3);
-    CBitmap plane;
-    ASSERT_EQ(CreateChannelBitmap(300, 20, 8, 1, 0, plane.Out()), ERR_NONE);
-    COpenFile file(WithNextHeader(DeflateChannel(rows)));
-    file.SetInView(true);
-    ASSERT_EQ(ReadChannel(file, 2, 0, plane.Get(), MakeRect(0, 0, 300, 20)), ERR_NONE);
-    EXPECT_EQ(file.Reads(), 0u);
-    EXPECT_TRUE(AtNextHeader(file));
-    EXPECT_EQ(RowBytes(plane.Get(), 7), ([&] {
-                  ChannelRow row = rows[7];
-                  row.resize(300, 0);
-                  return row;
-              }()));
+    for (uint16_t code : {1, 2}) {
+        SCOPED_TRACE(code);
+        CBitmap plane;
+        ASSERT_EQ(CreateChannelBitmap(300, 20, 8, 1, 0, plane.Out()), ERR_NONE);
+        COpenFile file(WithNextHeader(EncodeChannel(code, rows)));
+        file.SetInView(true);
+        ASSERT_EQ(ReadChannel(file, code, 0, plane.Get(), MakeRect(0, 0, 300, 20)), ERR_NONE);
+        EXPECT_EQ(file.Reads(), 0u);
+        EXPECT_TRUE(AtNextHeader(file));
+        EXPECT_EQ(RowBytes(plane.Get(), 7), ([&] {
+                      ChannelRow row = rows[7];
+                      row.resize(300, 0);
+                      return row;
+                  }()));
+    }
 }
 
 TEST(ChannelPathEquivalence, EveryPrefixDecodesAlike) {
