@@ -65,7 +65,7 @@ void ReadCompositeChannel(const SReadContext& context, const SCompositeAttribute
 // ---- Encoded stream ----
 
 // Whether `handle` is a live block that holds a whole DIB of a depth the
-// library hands out.
+// library hands out, with at least one pixel.
 bool IsWholeDib(HGLOBAL handle) {
     uint64_t size = GlobalSize(handle);
     void* bytes = size != 0 ? GlobalLock(handle) : nullptr;
@@ -73,7 +73,7 @@ bool IsWholeDib(HGLOBAL handle) {
         return false;
     }
     SDibView view{};
-    bool whole = ViewDib(bytes, size, &view);
+    bool whole = ViewDib(bytes, size, &view) && view.width != 0 && view.height != 0;
     GlobalUnlock(handle);
     return whole;
 }
@@ -220,6 +220,7 @@ SCompositeOutcome ReadCompositeImage(const SCompositeAttributes& attributes, SBl
         outcome.code = failure.Code();
         return outcome;
     }
+    DropBitmapWithoutPixels(bitmaps.image);
     return asThumbnail ? OfferThumbnail(attributes, loop, bitmaps)
                        : DeliverComposite(loop, bitmaps);
 }
