@@ -165,6 +165,9 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
     if (code == kChannelRunLength && DecodeRunLengthChannelInView(file, dib, rows, rect)) {
         return ERR_NONE;
     }
+    if (code == kChannelRaw && DecodeRawChannelInView(file, dib, rows, rect)) {
+        return ERR_NONE;
+    }
     SDecompressor* context = nullptr;
     KelvorErrorCode result = CreateDecompressor(code, &context);
     if (result != ERR_NONE) {

@@ -1,5 +1,5 @@
 // Where one channel's rows go in its bitmap, shared by the channel decoder
-// (channel.cpp) and its whole-stream fast path (channel_whole.cpp).
+// (channel.cpp) and its whole-stream fast path (channel_in_view.cpp).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,13 @@ inline void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uin
 // then decodes the channel step by step.
 bool DecodeWholeDeflateChannel(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                                const RECT& rect);
+
+// A raw channel whose bytes are all in view (and the fast decode path
+// on): the kept part of each row stored straight from the view, the file
+// moved past the rows. False, with nothing stored, when the file holds
+// fewer bytes than the rows or has no view.
+bool DecodeRawChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                            const RECT& rect);
 
 // A run-length channel whose bytes are in view (and the fast decode path
 // on): the packets decoded straight from the view, the file moved past the
