@@ -13,7 +13,7 @@
 // Each DecodeQVX figure names Bound/L and PngRead/L as its references;
 // DecodeQVXReference runs the reference path (every read through the
 // system, zlib in 1 KiB steps). The reader over the disk file through a
-// counting file shows the file calls a decode makes. Items are canvas
+// counting file shows the file calls a decode makes on the fast path. Items are canvas
 // pixels. Counters: PeakBytesPerPixel, the most global memory alive at
 // once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks and
 // MiBRead, the file calls of one decode; FileMiB, the file's size.
@@ -74,8 +74,8 @@ void SetCounters(benchmark::State& state, double peakBytes, const SFileUse& use,
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
 
-void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
-    SetDecodePath(EDecodePath::kFast);
+// DecodeQVX on the path the process is set to.
+void DecodeQvxOnPath(benchmark::State& state, const SBenchVariant* variant) {
     uint64_t peak = 0;
     for (auto _ : state) {
         const uint64_t before = gwqvx::testing::LiveGlobalBytes();
@@ -91,9 +91,14 @@ void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
     SetCounters(state, double(peak), {}, double(variant->fileBytes));
 }
 
+void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
+    SetDecodePath(EDecodePath::kFast);
+    DecodeQvxOnPath(state, variant);
+}
+
 void DecodeQvxReference(benchmark::State& state, const SBenchVariant* variant) {
     SetDecodePath(EDecodePath::kReference);
-    DecodeQvxExport(state, variant);
+    DecodeQvxOnPath(state, variant);
     SetDecodePath(EDecodePath::kFast);
 }
 
