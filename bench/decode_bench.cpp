@@ -1,30 +1,34 @@
-// Decode of a large layered file: DecodeQVX of a 4096 x 4096 24-bit picture
-// of eight full-size layers, each with a transparency plane, stored raw,
-// run-length encoded and deflate-compressed (bench/decode/bench_files.h),
-// all written once per run into a temporary directory.
+// Decode of large layered files: DecodeQVX of a 4096 x 4096 24-bit picture
+// of eight full-size layers and of its first layer alone, each layer with
+// a transparency plane, stored raw, run-length encoded and
+// deflate-compressed (bench/decode/bench_files.h), all written once per run
+// into a temporary directory.
 //
-// Besides the export, each variant is decoded through the C interface into
-// RGBA8 pixels (ApiRgba: open, decode, free, close; compared with DecodeQVX
-// of the same file), by the reader through the
-// read conduit over the disk file and over the same bytes in memory (the
-// difference is what the file's reads and seeks cost), and its channel
-// streams alone are decoded from memory with the library's channel decoder.
-// The references, measured in the same run:
-//   InflateAlone  zlib inflating the deflate variant's channel streams from
-//                 memory, each stream in one call;
-//   PngRead       libpng reading the flattened picture stored as a PNG.
-// Each label names the benchmarks a figure is compared with; items are
-// canvas pixels. Counters: PeakBytesPerPixel, the most global memory alive
-// at once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks
-// and MiBRead, the file calls of one decode; FileMiB, the file's size.
+// The references, measured in the same run, for each layer count L:
+//   Bound/L     libdeflate inflating the deflate file's 4 L channel streams
+//               from memory, each in one call into a fresh plane: what
+//               inflating alone costs;
+//   PngRead/L   libpng reading the decoded picture stored as an RGB PNG;
+//   Zlib/L      zlib inflating the same streams, each in one call.
+// Each DecodeQVX figure names Bound/L and PngRead/L as its references;
+// DecodeQVXReference runs the reference path (every read through the
+// system, zlib in 1 KiB steps). The reader over the disk file through a
+// counting file shows the file calls a decode makes on the fast path.
+// ApiRgba decodes each file through the C interface into RGBA8 pixels
+// (open, decode, free, close) and names DecodeQVX of the same file as its
+// reference. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global memory alive at
+// once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks and
+// MiBRead, the file calls of one decode; FileMiB, the file's size.
 #include <benchmark/benchmark.h>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +39,7 @@
 #include "decode/png_reference.h"
 #include "gwqvx/gwqvx.h"
 #include "io/disk_file.h"
+#include "platform/decode_path.h"
 #include "platform/testing.h"
 #include "reader/channel.h"
 #include "support/conduit_run.h"
@@ -48,9 +53,15 @@ using bench::SBenchVariant;
 constexpr double kPixels = double(bench::kSide) * bench::kSide;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-struct SBenchSetup {
-    std::vector<SBenchVariant> variants;
+// The files of one layer count and the PNG of their picture.
+struct SBenchSet {
+    int layers = 0;
+    std::vector<SBenchVariant> variants; // raw, run-length, deflate
     std::string pngPath;
+};
+
+struct SBenchSetup {
+    std::vector<SBenchSet> sets;
 };
 
 // Every benchmark reports the same counters (the CSV output has one set of
@@ -65,12 +76,8 @@ void SetCounters(benchmark::State& state, double peakBytes, const SFileUse& use,
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
+// DecodeQVX on the path the process is set to.
+void DecodeQvxOnPath(benchmark::State& state, const SBenchVariant* variant) {
     uint64_t peak = 0;
     for (auto _ : state) {
         const uint64_t before = gwqvx::testing::LiveGlobalBytes();
@@ -86,9 +93,21 @@ void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
     SetCounters(state, double(peak), {}, double(variant->fileBytes));
 }
 
+void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
+    SetDecodePath(EDecodePath::kFast);
+    DecodeQvxOnPath(state, variant);
+}
+
+void DecodeQvxReference(benchmark::State& state, const SBenchVariant* variant) {
+    SetDecodePath(EDecodePath::kReference);
+    DecodeQvxOnPath(state, variant);
+    SetDecodePath(EDecodePath::kFast);
+}
+
 // The C interface's whole round: open the file (which reads its
 // description), decode the picture into RGBA8, free it, close.
 void ApiRgba(benchmark::State& state, const SBenchVariant* variant) {
+    SetDecodePath(EDecodePath::kFast);
     for (auto _ : state) {
         gwqvx_file* file = nullptr;
         gwqvx_image image;
@@ -125,34 +144,6 @@ void ReaderOverDisk(benchmark::State& state, const SBenchVariant* variant) {
     ReadThrough(state, file, variant);
 }
 
-void ReaderOverMemory(benchmark::State& state, const SBenchVariant* variant) {
-    qvxtest::CMemoryFile file(ReadWholeFile(variant->path));
-    ReadThrough(state, file, variant);
-}
-
-// The variant's channel streams one after another, each decoded over a
-// whole 8-bit plane by ReadChannel: the channel decoder's cost alone.
-void ChannelsOverMemory(benchmark::State& state, const SBenchVariant* variant) {
-    qvxtest::CMemoryFile file(variant->streams);
-    HGLOBAL plane = 0;
-    if (CreateChannelBitmap(bench::kSide, bench::kSide, 8, 1, 0, &plane) != ERR_NONE) {
-        state.SkipWithError("no memory for the plane");
-        return;
-    }
-    const RECT whole{0, 0, bench::kSide, bench::kSide};
-    for (auto _ : state) {
-        file.Open(1);
-        for (size_t i = 0; i < variant->streamStart.size(); ++i) {
-            if (ReadChannel(file, variant->code, 0, plane, whole) != ERR_NONE) {
-                state.SkipWithError("a channel failed");
-            }
-        }
-        file.Close();
-    }
-    GlobalFree(plane);
-    SetCounters(state, 0, {}, 0);
-}
-
 bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
@@ -167,7 +158,7 @@ bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     return result == Z_STREAM_END && stream.total_out == out.size();
 }
 
-void InflateAlone(benchmark::State& state, const SBenchVariant* deflate) {
+void ZlibAlone(benchmark::State& state, const SBenchVariant* deflate) {
     std::vector<uint8_t> out(static_cast<size_t>(kPixels));
     const std::vector<size_t>& start = deflate->streamStart;
     for (auto _ : state) {
@@ -179,6 +170,29 @@ void InflateAlone(benchmark::State& state, const SBenchVariant* deflate) {
         }
         benchmark::DoNotOptimize(out.data());
     }
+    SetCounters(state, 0, {}, 0);
+}
+
+// The bound: each stream inflated by libdeflate in one call into a plane
+// of its own, freshly allocated (its pages are new, as a decode's are).
+void LibdeflateBound(benchmark::State& state, const SBenchVariant* deflate) {
+    const std::vector<size_t>& start = deflate->streamStart;
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        for (size_t i = 0; i < start.size(); ++i) {
+            const size_t end = i + 1 < start.size() ? start[i + 1] : deflate->streams.size();
+            std::unique_ptr<uint8_t[]> plane(new uint8_t[size_t(kPixels)]);
+            size_t produced = 0;
+            if (libdeflate_zlib_decompress(inflater, &deflate->streams[start[i]], end - start[i],
+                                           plane.get(), size_t(kPixels),
+                                           &produced) != LIBDEFLATE_SUCCESS ||
+                produced != size_t(kPixels)) {
+                state.SkipWithError("libdeflate failed");
+            }
+            benchmark::DoNotOptimize(plane.get());
+        }
+    }
+    libdeflate_free_decompressor(inflater);
     SetCounters(state, 0, {}, 0);
 }
 
@@ -210,24 +224,38 @@ uLong Checksum(HGLOBAL dib) {
     return sum;
 }
 
+// The files of `layers` layers, checked to decode to one picture on both
+// paths, and that picture as a PNG.
+SBenchSet WriteSet(const std::string& directory, int layers) {
+    SBenchSet set;
+    set.layers = layers;
+    set.variants = bench::WriteBenchFiles(directory, layers);
+    HGLOBAL picture = DecodeOrFail(set.variants.back());
+    const uLong sum = Checksum(picture);
+    for (EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
+        SetDecodePath(path);
+        for (const SBenchVariant& variant : set.variants) {
+            HGLOBAL other = DecodeOrFail(variant);
+            const bool same = Checksum(other) == sum;
+            GlobalFree(other);
+            if (!same) {
+                GlobalFree(picture);
+                throw std::runtime_error("the " + variant.name + " file decodes to another picture");
+            }
+        }
+    }
+    set.pngPath = directory + "/flattened-" + std::to_string(layers) + ".png";
+    bench::WriteDibAsPng(picture, set.pngPath);
+    GlobalFree(picture);
+    return set;
+}
+
 SBenchSetup Setup() {
     SBenchSetup setup;
     const std::string directory = qvxtest::TestDirectory();
-    setup.variants = bench::WriteBenchFiles(directory);
-    HGLOBAL picture = DecodeOrFail(setup.variants.back());
-    const uLong sum = Checksum(picture);
-    for (const SBenchVariant& variant : setup.variants) {
-        HGLOBAL other = DecodeOrFail(variant);
-        const bool same = Checksum(other) == sum;
-        GlobalFree(other);
-        if (!same) {
-            GlobalFree(picture);
-            throw std::runtime_error("the " + variant.name + " file decodes to another picture");
-        }
+    for (int layers : {1, int(bench::kLayers)}) {
+        setup.sets.push_back(WriteSet(directory, layers));
     }
-    setup.pngPath = directory + "/flattened.png";
-    bench::WriteDibAsPng(picture, setup.pngPath);
-    GlobalFree(picture);
     return setup;
 }
 
@@ -244,16 +272,19 @@ void Register(const std::string& name, const std::string& label, Function functi
 }
 
 void RegisterAll(const SBenchSetup& setup) {
-    const SBenchVariant* deflate = &setup.variants.back();
-    Register("InflateAlone", "", InflateAlone, deflate);
-    Register("PngRead", "", PngRead, &setup.pngPath);
-    for (const SBenchVariant& variant : setup.variants) {
-        const std::string& v = variant.name;
-        Register("DecodeQVX/" + v, "InflateAlone PngRead", DecodeQvxExport, &variant);
-        Register("ApiRgba/" + v, "DecodeQVX/" + v, ApiRgba, &variant);
-        Register("ReaderOverDisk/" + v, "ReaderOverMemory/" + v, ReaderOverDisk, &variant);
-        Register("ReaderOverMemory/" + v, "InflateAlone PngRead", ReaderOverMemory, &variant);
-        Register("ChannelsOverMemory/" + v, "InflateAlone", ChannelsOverMemory, &variant);
+    for (const SBenchSet& set : setup.sets) {
+        const SBenchVariant* deflate = &set.variants.back();
+        const std::string l = std::to_string(set.layers);
+        const std::string references = "Bound/" + l + " PngRead/" + l;
+        Register("Bound/" + l, "", LibdeflateBound, deflate);
+        Register("PngRead/" + l, "", PngRead, &set.pngPath);
+        Register("Zlib/" + l, "Bound/" + l, ZlibAlone, deflate);
+        for (const SBenchVariant& variant : set.variants) {
+            Register("DecodeQVX/" + variant.name, references, DecodeQvxExport, &variant);
+            Register("ApiRgba/" + variant.name, "DecodeQVX/" + variant.name, ApiRgba, &variant);
+        }
+        Register("DecodeQVXReference/" + deflate->name, references, DecodeQvxReference, deflate);
+        Register("ReaderOverDisk/" + deflate->name, references, ReaderOverDisk, deflate);
     }
 }
 

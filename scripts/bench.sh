@@ -11,6 +11,13 @@
 # The program's counters that are not 0 follow on the next line. Each
 # figure is the median of three runs, all measured in the same run of the
 # program.
+#
+# Then, with the decode probe built: the system calls of one DecodeQVX of
+# the one-layer 4096 x 4096 files, counted by strace, and the instructions
+# DecodeQVX executes on 1024 x 1024 crops of the one-layer and eight-layer
+# deflate files, counted by callgrind; each on the fast path and on the
+# reference path (GWQVX_REFERENCE_PATH=1). Either is left out when strace
+# or valgrind is not installed.
 set -eu
 
 build=${1:?usage: scripts/bench.sh BUILD_DIR [benchmark options...]}
@@ -70,4 +77,42 @@ for program in "$dir"/*; do
         }' "$csv"
     rm -f "$csv"
 done
+
+probe="$build/bench-probe/decode_probe"
+if [ -x "$probe" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    paths() { cut -f2 "$1"; }
+    if command -v strace >/dev/null 2>&1; then
+        echo "== system calls of one DecodeQVX (strace), 4096 x 4096, one layer"
+        "$probe" write "$work" 4096 1 >"$work/one"
+        printf '%-28s %10s %10s\n' "file" "fast" "reference"
+        for file in $(paths "$work/one"); do
+            row=$(basename "$file" .qvx)
+            for way in 0 1; do
+                GWQVX_REFERENCE_PATH=$way strace -f -o "$work/trace" "$probe" decode "$file"
+                count=$(awk '/gwqvx-decode-begin/ { on = 1; next } /gwqvx-decode-end/ { on = 0 }
+                             on { n++ } END { print n + 0 }' "$work/trace")
+                row="$row $count"
+            done
+            echo "$row" | awk '{ printf "%-28s %10s %10s\n", $1, $2, $3 }'
+            rm -f "$file"
+        done
+    fi
+    if command -v valgrind >/dev/null 2>&1; then
+        echo "== instructions of one DecodeQVX (callgrind), 1024 x 1024 crops, deflate"
+        "$probe" write "$work" 1024 1 >"$work/crops"
+        "$probe" write "$work" 1024 8 >>"$work/crops"
+        printf '%-28s %16s %16s\n' "file" "fast" "reference"
+        for file in $(grep deflate "$work/crops" | cut -f2); do
+            row=$(basename "$file" .qvx)
+            for way in 0 1; do
+                GWQVX_REFERENCE_PATH=$way valgrind --tool=callgrind --toggle-collect=DecodeQVX \
+                    --callgrind-out-file="$work/callgrind" "$probe" decode "$file" 2>/dev/null
+                row="$row $(awk '/^summary:/ { print $2 }' "$work/callgrind")"
+            done
+            echo "$row" | awk '{ printf "%-28s %16s %16s\n", $1, $2, $3 }'
+        done
+    fi
+fi
 exit $status

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "decode/bench_picture.h"
 #include "support/byte_writer.h"
@@ -18,13 +19,14 @@ constexpr long kBankLengthOffsetInHeader = 6;
 
 class CVariantWriter {
 public:
-    CVariantWriter(SBenchVariant& variant) : m_variant(variant) {
+    CVariantWriter(SBenchVariant& variant, int32_t side, bool keepStreams)
+        : m_variant(variant), m_side(side), m_keepStreams(keepStreams) {
         m_file = std::fopen(variant.path.c_str(), "wb");
         if (!m_file) {
             throw std::runtime_error("cannot write " + variant.path);
         }
         const ByteWriter start = qvxtest::Header(4, 0).Append(qvxtest::AttributesBlock(
-            qvxtest::LayeredAttributes(kSide, kSide, 24, kLayers, variant.code)));
+            qvxtest::LayeredAttributes(side, side, 24, uint16_t(variant.layers), variant.code)));
         Write(start);
         m_bankHeader = start.Size();
         Write(qvxtest::BlockHeader(3, 0));
@@ -38,7 +40,7 @@ public:
     CVariantWriter& operator=(const CVariantWriter&) = delete;
 
     void WriteLayer(int layer, const SLayerChannels& channels) {
-        ByteWriter body = qvxtest::LayerChunk(BenchLayerFields(layer));
+        ByteWriter body = qvxtest::LayerChunk(BenchLayerFields(layer, m_side));
         body.Append(qvxtest::BitmapChunk(4));
         AddChannel(body, 0, 1, channels.red);
         AddChannel(body, 0, 2, channels.green);
@@ -63,8 +65,10 @@ private:
     void AddChannel(ByteWriter& body, uint16_t type, uint16_t kind,
                     const qvxtest::ChannelRows& rows) {
         const std::vector<uint8_t> data = qvxtest::EncodeChannel(m_variant.code, rows);
-        m_variant.streamStart.push_back(m_variant.streams.size());
-        m_variant.streams.insert(m_variant.streams.end(), data.begin(), data.end());
+        if (m_keepStreams) {
+            m_variant.streamStart.push_back(m_variant.streams.size());
+            m_variant.streams.insert(m_variant.streams.end(), data.begin(), data.end());
+        }
         body.Append(qvxtest::ChannelBlockOf(type, kind, data));
     }
 
@@ -76,6 +80,8 @@ private:
     }
 
     SBenchVariant& m_variant;
+    int32_t m_side;
+    bool m_keepStreams;
     std::FILE* m_file = nullptr;
     uint64_t m_written = 0;
     uint64_t m_bankHeader = 0;
@@ -83,19 +89,23 @@ private:
 
 } // namespace
 
-std::vector<SBenchVariant> WriteBenchFiles(const std::string& directory) {
+std::vector<SBenchVariant> WriteBenchFiles(const std::string& directory, int layers,
+                                           int32_t side, bool keepStreams) {
     std::vector<SBenchVariant> variants(3);
     const char* const kNames[] = {"raw", "run-length", "deflate"};
+    const std::string count = std::to_string(layers) + (layers == 1 ? " layer" : " layers");
     for (uint16_t code = 0; code < 3; ++code) {
-        variants[code].name = kNames[code];
+        variants[code].name = count + "/" + kNames[code];
         variants[code].code = code;
-        variants[code].path = directory + "/bench-" + kNames[code] + ".qvx";
+        variants[code].layers = layers;
+        variants[code].path = directory + "/bench-" + std::to_string(layers) + "-" +
+                              std::to_string(side) + "-" + kNames[code] + ".qvx";
     }
-    CVariantWriter raw(variants[0]);
-    CVariantWriter runLength(variants[1]);
-    CVariantWriter deflate(variants[2]);
-    for (int layer = 0; layer < kLayers; ++layer) {
-        const SLayerChannels channels = BenchLayerChannels(layer);
+    CVariantWriter raw(variants[0], side, keepStreams);
+    CVariantWriter runLength(variants[1], side, keepStreams);
+    CVariantWriter deflate(variants[2], side, keepStreams);
+    for (int layer = 0; layer < layers; ++layer) {
+        const SLayerChannels channels = BenchLayerChannels(layer, side);
         for (CVariantWriter* writer : {&raw, &runLength, &deflate}) {
             writer->WriteLayer(layer, channels);
         }

@@ -22,6 +22,7 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
 class CValueNoise {
 public:
     CValueNoise(int cell, uint32_t seed) : m_cell(cell), m_side(kSide / cell + 2) {
+        // The lattice of the full picture: a crop shows the same pixels.
         for (int j = 0; j < m_side; ++j) {
             for (int i = 0; i < m_side; ++i) {
                 m_values.push_back(int(Hash(uint32_t(i), uint32_t(j), seed) & 255));
@@ -52,28 +53,28 @@ uint8_t Clamp(int value) {
 
 } // namespace
 
-qvxtest::SLayerFields BenchLayerFields(int layer) {
+qvxtest::SLayerFields BenchLayerFields(int layer, int32_t side) {
     static const uint8_t kModes[kLayers] = {BlendNormal,  BlendNormal, BlendMultiply,  BlendScreen,
                                             BlendOverlay, BlendNormal, BlendSoftLight, BlendNormal};
     qvxtest::SLayerFields fields;
     fields.name = "layer " + std::to_string(layer + 1);
-    fields.imageRect = {0, 0, kSide, kSide};
-    fields.savedRect = {0, 0, kSide, kSide};
+    fields.imageRect = {0, 0, side, side};
+    fields.savedRect = {0, 0, side, side};
     fields.blendMode = kModes[layer % kLayers];
     fields.opacity = layer % 3 == 2 ? 192 : 255;
     return fields;
 }
 
-SLayerChannels BenchLayerChannels(int layer) {
+SLayerChannels BenchLayerChannels(int layer, int32_t side) {
     const uint32_t seed = uint32_t(layer) * 4 + 1;
     const CValueNoise broad(512, seed);
     const CValueNoise fine(64, seed + 1);
     const CValueNoise shape(256, seed + 2);
-    const qvxtest::ChannelRow empty(kSide);
-    SLayerChannels c{qvxtest::ChannelRows(kSide, empty), qvxtest::ChannelRows(kSide, empty),
-                     qvxtest::ChannelRows(kSide, empty), qvxtest::ChannelRows(kSide, empty)};
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
+    const qvxtest::ChannelRow empty(static_cast<size_t>(side));
+    const qvxtest::ChannelRows plane(static_cast<size_t>(side), empty);
+    SLayerChannels c{plane, plane, plane, plane};
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             const int b = broad.At(x, y);
             const int f = fine.At(x, y);
             const int grain = int(Hash(uint32_t(x), uint32_t(y), seed + 3) % 9) - 4;

@@ -29,6 +29,9 @@ public:
     void Delete() override { m_file.Delete(); }
     uint32_t GetSize() override { return m_file.GetSize(); }
     uint32_t Seek(int32_t distance, int32_t origin) override;
+    // The file's view, so that the readers take their fast path through
+    // this file too (bytes taken from the view are not counted as read).
+    const uint8_t* InView(uint32_t* available) override { return m_file.InView(available); }
 
     const SFileUse& Use() const { return m_use; }
 

@@ -4,6 +4,7 @@
 
 #include "assembly/dib.h"
 #include "blend/blend_tables.h"
+#include "blend/byte_blocks.h"
 
 namespace {
 
@@ -19,21 +20,38 @@ struct SOverlap {
     uint32_t height;
 };
 
-// Mixes every byte of the overlap's pixels; `bytes` is 1 (grey-ramp
-// indices) or 3 (blue, green, red).
-void MergeBytes(const SOverlap& o, uint32_t bytes) {
+template <uint32_t kBytes> void MergePixels(uint8_t* pixel, const uint8_t* alpha, uint32_t count) {
+    for (uint32_t x = 0; x < count; ++x, pixel += kBytes) {
+        const uint32_t a = alpha[x];
+        if (a == 255) {
+            continue;
+        }
+        for (uint32_t k = 0; k < kBytes; ++k) {
+            pixel[k] = MixWithWhite(pixel[k], a);
+        }
+    }
+}
+
+// Mixes every byte of the overlap's pixels; `kBytes` is 1 (grey-ramp
+// indices) or 3 (blue, green, red). Runs of 16 opaque pixels are left as
+// they are and runs of 16 clear ones become white (a = 0 gives
+// Div255Table[255 * 255] = 255 whatever the byte was).
+template <uint32_t kBytes> void MergeBytes(const SOverlap& o) {
     for (uint32_t y = 0; y < o.height; ++y) {
         uint8_t* pixel = o.image.Row(y);
         const uint8_t* alpha = o.plane.Row(y);
-        for (uint32_t x = 0; x < o.width; ++x, pixel += bytes) {
-            const uint32_t a = alpha[x];
-            if (a == 255) {
+        uint32_t x = 0;
+        for (; o.width - x >= 16; x += 16) {
+            if (BlockOf16Is(alpha + x, kAllOpaque)) {
                 continue;
             }
-            for (uint32_t k = 0; k < bytes; ++k) {
-                pixel[k] = MixWithWhite(pixel[k], a);
+            if (BlockOf16Is(alpha + x, kAllClear)) {
+                std::memset(pixel + x * kBytes, 255, 16 * kBytes);
+                continue;
             }
+            MergePixels<kBytes>(pixel + x * kBytes, alpha + x, 16);
         }
+        MergePixels<kBytes>(pixel + x * kBytes, alpha + x, o.width - x);
     }
 }
 
@@ -116,9 +134,9 @@ void MergeWithWhite(HGLOBAL image, HGLOBAL plane) {
     const SOverlap overlap{img, alpha, img.width < alpha.width ? img.width : alpha.width,
                            img.height < alpha.height ? img.height : alpha.height};
     if (img.bitCount == 24) {
-        MergeBytes(overlap, 3);
+        MergeBytes<3>(overlap);
     } else if (img.bitCount == 8 && IsGreyRamp(img)) {
-        MergeBytes(overlap, 1);
+        MergeBytes<1>(overlap);
     } else if (img.bitCount == 8) {
         MergeThroughPalette(overlap);
     }

@@ -76,6 +76,6 @@ struct CBurn {
 
 } // namespace
 
-GWQVX_BLEND_KERNELS(SoftLight, TMaskLast<CSoftLight>)
+GWQVX_SEPARABLE_KERNELS(SoftLight, TMaskLast<CSoftLight>)
 GWQVX_BLEND_KERNELS(Dodge, TMaskLast<TDodgeBurn<CDodge>>)
 GWQVX_BLEND_KERNELS(Burn, TMaskLast<TDodgeBurn<CBurn>>)

@@ -3,6 +3,7 @@
 
 #include "blend/blend_kernels.h"
 #include "blend/blend_row.h"
+#include "blend/byte_blocks.h"
 
 namespace {
 
@@ -39,64 +40,104 @@ struct CNormal {
     }
 };
 
-// True when all 16 mask bytes at p equal `all` (0 or 255).
-inline bool MaskBlockIs(const uint8_t* p, uint64_t all) {
-    uint64_t lo;
-    uint64_t hi;
-    std::memcpy(&lo, p, 8);
-    std::memcpy(&hi, p + 8, 8);
-    return lo == all && hi == all;
-}
+// What the block loops read of a row; a missing coverage row reads 255
+// with a zero step.
+struct SNormalRow {
+    explicit SNormalRow(const SBlendRow* row)
+        : params(MakeRowParams(row)), n(static_cast<size_t>(row->count)), dst(row->dst),
+          src(row->src), mask(row->mask),
+          coverage(row->dstCoverage ? row->dstCoverage : &noCoverage),
+          coverageStep(row->dstCoverage ? 1 : 0) {}
+    SNormalRow(const SNormalRow&) = delete;
+    SNormalRow& operator=(const SNormalRow&) = delete;
+
+    uint8_t noCoverage = 255;
+    const SRowParams params;
+    const size_t n;
+    uint8_t* const dst;
+    const uint8_t* const src;
+    const uint8_t* const mask; // or null
+    uint8_t* const coverage;
+    const size_t coverageStep;
+};
 
 // Opacity 255 without active ranges: alpha is the mask byte itself
 // (div(mask * 255) = mask), and no weight function is involved. Blocks of 16
 // opaque mask bytes are copied, blocks of 16 zero bytes skipped.
 template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
-    const SRowParams params = MakeRowParams(row);
-    const size_t n = static_cast<size_t>(row->count);
-    uint8_t* dst = row->dst;
-    const uint8_t* src = row->src;
-    const uint8_t* mask = row->mask;
-    uint8_t noCoverage = 255;
-    uint8_t* coverage = row->dstCoverage ? row->dstCoverage : &noCoverage;
-    const size_t coverageStep = row->dstCoverage ? 1 : 0;
-    if (!mask) {
-        std::memcpy(dst, src, n * N);
-        if (params.writeCoverage) {
-            std::memset(coverage, 255, n);
+    SNormalRow r(row);
+    if (!r.mask) {
+        std::memcpy(r.dst, r.src, r.n * N);
+        if (r.params.writeCoverage) {
+            std::memset(r.coverage, 255, r.n);
         }
         return;
     }
     size_t i = 0;
-    for (; n - i >= 16; i += 16) {
-        if (MaskBlockIs(mask + i, ~uint64_t(0))) {
-            std::memcpy(dst + i * N, src + i * N, 16 * N);
-            if (params.writeCoverage) {
-                std::memset(coverage + i, 255, 16);
+    for (; r.n - i >= 16; i += 16) {
+        if (BlockOf16Is(r.mask + i, kAllOpaque)) {
+            std::memcpy(r.dst + i * N, r.src + i * N, 16 * N);
+            if (r.params.writeCoverage) {
+                std::memset(r.coverage + i, 255, 16);
             }
             continue;
         }
-        if (MaskBlockIs(mask + i, 0)) {
+        if (BlockOf16Is(r.mask + i, kAllClear)) {
             continue;
         }
         for (size_t j = i; j < i + 16; ++j) {
-            if (mask[j]) {
-                NormalPixelOfAlpha<N>(params, dst + j * N, src + j * N, coverage + j * coverageStep,
-                                      mask[j]);
+            if (r.mask[j]) {
+                NormalPixelOfAlpha<N>(r.params, r.dst + j * N, r.src + j * N, r.coverage + j * r.coverageStep,
+                                      r.mask[j]);
             }
         }
     }
-    for (; i < n; ++i) {
-        if (mask[i]) {
-            NormalPixelOfAlpha<N>(params, dst + i * N, src + i * N, coverage + i * coverageStep,
-                                  mask[i]);
+    for (; i < r.n; ++i) {
+        if (r.mask[i]) {
+            NormalPixelOfAlpha<N>(r.params, r.dst + i * N, r.src + i * N, r.coverage + i * r.coverageStep,
+                                  r.mask[i]);
         }
     }
+}
+
+// Another opacity without active ranges, in blocks of 16: clear blocks are
+// skipped; where mask and coverage are both opaque, alpha is the opacity
+// and the coverage stays 255, so every byte moves toward the layer by the
+// one weight Recip[opacity][255]; other blocks go pixel by pixel.
+template <int N> void NormalTranslucentLoop(const SBlendRow* row) {
+    SNormalRow r(row);
+    const uint32_t w = RecipTable[r.params.opacity][255];
+    auto pixels = [&](size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) {
+            const uint32_t alpha = Div255((r.mask ? r.mask[j] : 255u) * r.params.opacity);
+            if (alpha) {
+                NormalPixelOfAlpha<N>(r.params, r.dst + j * N, r.src + j * N,
+                                      r.coverage + j * r.coverageStep, alpha);
+            }
+        }
+    };
+    size_t i = 0;
+    for (; r.n - i >= 16; i += 16) {
+        if (r.mask && BlockOf16Is(r.mask + i, kAllClear)) {
+            continue;
+        }
+        if ((!r.mask || BlockOf16Is(r.mask + i, kAllOpaque)) &&
+            (!row->dstCoverage || BlockOf16Is(r.coverage + i, kAllOpaque))) {
+            for (size_t k = i * N; k < (i + 16) * N; ++k) {
+                r.dst[k] = MixRounded(r.dst[k], r.src[k], w);
+            }
+            continue;
+        }
+        pixels(i, i + 16);
+    }
+    pixels(i, r.n);
 }
 
 template <int N> void NormalRow(const SBlendRow* row) {
     if (row->count > 0 && row->opacity == 255 && !RangesActive(row->ranges)) {
         NormalOpaqueLoop<N>(row);
+    } else if (row->count > 0 && row->opacity > 0 && !RangesActive(row->ranges)) {
+        NormalTranslucentLoop<N>(row);
     } else {
         BlendRow<N, CNormal>(row);
     }

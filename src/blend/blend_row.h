@@ -11,6 +11,8 @@
 #include "blend/blend.h"
 #include "blend/blend_tables.h"
 #include "blend/blend_weights.h"
+#include "blend/byte_blocks.h"
+#include "blend/separable_blocks.h"
 
 namespace blend_detail {
 
@@ -151,7 +153,67 @@ inline uint32_t MaskFirstAlpha(const SRowParams& params, const W& weight, const 
     return weight(src, dst, mask, coverage, Div255(*mask * params.opacity));
 }
 
+// A separable mode's row (Mode its per-pixel function, `mode` its value)
+// without active ranges, in blocks of 16 pixels: a block under a clear mask
+// is left alone, a block whose mask and coverage are both opaque becomes
+// the mode's result byte by byte (BlendOpaqueBytesSimd), any other block
+// goes pixel by pixel. A missing mask row counts as opaque, a missing
+// coverage row as covered.
+template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_t mode) {
+    const SRowParams params = MakeRowParams(row);
+    const CWeightOff weight(row->ranges);
+    const size_t n = static_cast<size_t>(row->count);
+    const uint8_t* mask = row->mask;
+    uint8_t* coverage = row->dstCoverage;
+    uint8_t noCoverage = 255;
+    uint8_t* dst = row->dst;
+    const uint8_t* src = row->src;
+    auto pixels = [&](size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) {
+            Mode::template Pixel<N>(params, weight, dst + j * N, src + j * N,
+                                    mask ? mask + j : &kOpaqueMask,
+                                    coverage ? coverage + j : &noCoverage, j);
+        }
+    };
+    size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        if (mask && BlockOf16Is(mask + i, kAllClear)) {
+            continue;
+        }
+        if ((!mask || BlockOf16Is(mask + i, kAllOpaque)) &&
+            (!coverage || BlockOf16Is(coverage + i, kAllOpaque))) {
+            BlendOpaqueBytesSimd(mode, dst + i * N, src + i * N, 16 * N, params.opacity);
+            continue;
+        }
+        pixels(i, i + 16);
+    }
+    pixels(i, n);
+}
+
+// The row set-up for a separable mode: ranges send the row pixel by pixel,
+// otherwise it goes in blocks.
+template <int N, class Mode> void SeparableRow(const SBlendRow* row, uint8_t mode) {
+    if (row->count <= 0 || row->opacity == 0) {
+        return;
+    }
+    if (RangesActive(row->ranges)) {
+        BlendPixels<N, Mode, TWeightRanged<N>>(row, MakeRowParams(row));
+    } else {
+        SeparableBlockRow<N, Mode>(row, mode);
+    }
+}
+
 } // namespace blend_detail
+
+// The kernels of a separable mode `Name` (its BlendMode value BlendName),
+// in blocks where no range is active.
+#define GWQVX_SEPARABLE_KERNELS(Name, ...)                                                         \
+    void Blend##Name##Row1(const SBlendRow* row) {                                                 \
+        blend_detail::SeparableRow<1, __VA_ARGS__>(row, Blend##Name);                              \
+    }                                                                                              \
+    void Blend##Name##Row3(const SBlendRow* row) {                                                 \
+        blend_detail::SeparableRow<3, __VA_ARGS__>(row, Blend##Name);                              \
+    }
 
 // Defines the 1-byte and 3-byte kernels Blend<Name>Row1 and Blend<Name>Row3
 // of a pixel function (a class inside an anonymous namespace may be named).

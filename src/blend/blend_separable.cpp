@@ -64,11 +64,11 @@ struct CDifference {
 
 } // namespace
 
-GWQVX_BLEND_KERNELS(Darken, TMixed<TSeparable<CDarken>>)
-GWQVX_BLEND_KERNELS(Lighten, TMixed<TSeparable<CLighten>>)
-GWQVX_BLEND_KERNELS(Multiply, TMixed<TSeparable<CMultiply>>)
-GWQVX_BLEND_KERNELS(Screen, TMixed<TSeparable<CScreen>>)
-GWQVX_BLEND_KERNELS(Overlay, TMixed<TSeparable<COverlay>>)
-GWQVX_BLEND_KERNELS(HardLight, TMixed<TSeparable<CHardLight>>)
-GWQVX_BLEND_KERNELS(Exclusion, TMixed<TSeparable<CExclusion>>)
-GWQVX_BLEND_KERNELS(Difference, TMixed<CDifference>)
+GWQVX_SEPARABLE_KERNELS(Darken, TMixed<TSeparable<CDarken>>)
+GWQVX_SEPARABLE_KERNELS(Lighten, TMixed<TSeparable<CLighten>>)
+GWQVX_SEPARABLE_KERNELS(Multiply, TMixed<TSeparable<CMultiply>>)
+GWQVX_SEPARABLE_KERNELS(Screen, TMixed<TSeparable<CScreen>>)
+GWQVX_SEPARABLE_KERNELS(Overlay, TMixed<TSeparable<COverlay>>)
+GWQVX_SEPARABLE_KERNELS(HardLight, TMixed<TSeparable<CHardLight>>)
+GWQVX_SEPARABLE_KERNELS(Exclusion, TMixed<TSeparable<CExclusion>>)
+GWQVX_SEPARABLE_KERNELS(Difference, TMixed<CDifference>)

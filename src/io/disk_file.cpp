@@ -1,9 +1,20 @@
 #include "io/disk_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/decode_path.h"
 #include "platform/file_type.h"
 #include "platform/kelvor_error.h"
+
+namespace {
+
+// The largest position a move may reach: SetFilePointer without a high
+// part answers positions below its failure value only.
+constexpr int64_t kLastPosition = int64_t(INVALID_SET_FILE_POINTER) - 1;
+
+} // namespace
 
 CKFileDisk::CKFileDisk(const char* path) : m_path{}, m_handle(INVALID_HANDLE_VALUE), m_mode(0) {
     if (!path || lstrlenA(path) > kMaxPath) {
@@ -13,6 +24,7 @@ CKFileDisk::CKFileDisk(const char* path) : m_path{}, m_handle(INVALID_HANDLE_VAL
 }
 
 CKFileDisk::~CKFileDisk() {
+    Unmap();
     if (m_handle != INVALID_HANDLE_VALUE) {
         OutputDebugStringA("Warning (CKFileDisk): File not closed. Closing in destructor.\n");
         CloseHandle(m_handle);
@@ -53,6 +65,41 @@ void CKFileDisk::Open(int32_t mode) {
         m_mode = 0;
         RaiseError(mode == 1 ? ERR_OPEN_READ : ERR_OPEN_WRITE);
     }
+    if (mode == 1 && FastDecodePath()) {
+        MapForReading();
+    }
+}
+
+// Maps the whole file when it can be; a file that cannot be mapped (no
+// bytes, not a plain file, no address space for it) is read through the
+// system as before.
+void CKFileDisk::MapForReading() {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(m_handle, &high);
+    const uint64_t size = uint64_t(high) << 32 | low;
+    if (low == INVALID_FILE_SIZE || size == 0 || size > SIZE_MAX) {
+        return;
+    }
+    HANDLE mapping = CreateFileMappingA(m_handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping) {
+        return;
+    }
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping); // the view keeps what it needs
+    if (view) {
+        m_view = static_cast<const uint8_t*>(view);
+        m_viewSize = size;
+        m_position = 0;
+    }
+}
+
+void CKFileDisk::Unmap() {
+    if (m_view) {
+        UnmapViewOfFile(m_view);
+        m_view = nullptr;
+        m_viewSize = 0;
+        m_position = 0;
+    }
 }
 
 void CKFileDisk::Write(const void* buffer, uint32_t count) {
@@ -78,6 +125,18 @@ uint32_t CKFileDisk::Read(void* buffer, uint32_t count, uint8_t exact) {
     if ((m_mode != 1 && m_mode != 2) || m_handle == INVALID_HANDLE_VALUE || !buffer) {
         RaiseError(ERR_BAD_PARAMETER);
     }
+    if (m_view) {
+        const uint64_t left = m_position < m_viewSize ? m_viewSize - m_position : 0;
+        const uint32_t got = static_cast<uint32_t>(std::min<uint64_t>(count, left));
+        if (got > 0) {
+            std::memcpy(buffer, m_view + m_position, got);
+        }
+        m_position += got;
+        if (exact && got < count) {
+            RaiseError(ERR_READ);
+        }
+        return got;
+    }
     DWORD got = 0;
     BOOL ok = ReadFile(m_handle, buffer, count, &got, nullptr);
     // Nothing read although bytes were asked for is the end of the file,
@@ -93,6 +152,7 @@ uint32_t CKFileDisk::Read(void* buffer, uint32_t count, uint8_t exact) {
 }
 
 void CKFileDisk::Close() {
+    Unmap();
     if (m_handle != INVALID_HANDLE_VALUE) {
         CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;
@@ -114,6 +174,9 @@ uint32_t CKFileDisk::GetSize() {
     if (!IsOpen()) {
         RaiseError(ERR_BAD_PARAMETER);
     }
+    if (m_view) {
+        return static_cast<uint32_t>(m_viewSize); // the low 32 bits, as the system answers
+    }
     DWORD size = GetFileSize(m_handle, nullptr);
     if (size == INVALID_FILE_SIZE) {
         RaiseError(ERR_SEEK);
@@ -128,9 +191,30 @@ uint32_t CKFileDisk::Seek(int32_t distance, int32_t origin) {
     if (origin < 0 || origin > 2) {
         RaiseError(ERR_SEEK);
     }
+    if (m_view) {
+        const uint64_t bases[3] = {0, m_position, m_viewSize};
+        const int64_t target = int64_t(bases[origin]) + distance;
+        if (target < 0 || target > kLastPosition) {
+            RaiseError(ERR_SEEK); // the position stays, as the system leaves it
+        }
+        m_position = uint64_t(target);
+        return static_cast<uint32_t>(m_position);
+    }
     DWORD position = SetFilePointer(m_handle, distance, nullptr, static_cast<DWORD>(origin));
     if (position == INVALID_SET_FILE_POINTER) {
         RaiseError(ERR_SEEK);
     }
     return position;
+}
+
+const uint8_t* CKFileDisk::InView(uint32_t* available) {
+    *available = 0;
+    if (!m_view || !IsOpen()) {
+        return nullptr;
+    }
+    if (m_position < m_viewSize) {
+        *available = static_cast<uint32_t>(std::min<uint64_t>(m_viewSize - m_position, UINT32_MAX));
+        return m_view + m_position;
+    }
+    return m_view + m_viewSize;
 }

@@ -1,5 +1,10 @@
-// A file on disk, read and written straight through the system without
-// buffering of its own.
+// A file on disk. Written straight through the system; read either the
+// same way, or, when the fast decode path is on and the file opened for
+// reading can be mapped, from a view of the whole file: reads and seeks
+// are then memory copies and arithmetic with exactly the results the
+// system's calls give (short reads at the end, seeks past the end, no
+// position before the start or beyond 32 bits), and the readers may take
+// bytes from the view directly (InView).
 #pragma once
 
 #include "io/file.h"
@@ -24,14 +29,23 @@ public:
     void Delete() override;
     uint32_t GetSize() override;
     uint32_t Seek(int32_t distance, int32_t origin) override;
+    const uint8_t* InView(uint32_t* available) override;
 
     const char* Path() const { return m_path; }
     int32_t Mode() const { return m_mode; }
+    bool Mapped() const { return m_view != nullptr; }
 
 private:
     bool IsOpen() const { return m_mode != 0 && m_handle != INVALID_HANDLE_VALUE; }
+    void MapForReading();
+    void Unmap();
 
     char m_path[kMaxPath + 1];
     HANDLE m_handle;
     int32_t m_mode; // 0 closed, 1 read, 2 read and write, 3 write
+    // The mapped file, or null; its size when mapped and the position the
+    // view's reads and seeks keep in place of the system's.
+    const uint8_t* m_view = nullptr;
+    uint64_t m_viewSize = 0;
+    uint64_t m_position = 0;
 };

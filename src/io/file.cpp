@@ -1,3 +1,10 @@
 #include "io/file.h"
 
 vcKFile::~vcKFile() = default;
+
+const uint8_t* vcKFile::InView(uint32_t* available) {
+    if (available) {
+        *available = 0;
+    }
+    return nullptr;
+}

@@ -21,4 +21,11 @@ public:
     // Origins: 0 from the beginning, 1 from the current position, 2 from
     // the end. Answers the new position; Seek(0, 1) asks for the current one.
     virtual uint32_t Seek(int32_t distance, int32_t origin) = 0;
+
+    // The bytes from the current position to the end of the file when the
+    // whole file lies in memory (a mapped disk file): their address, with
+    // their number in *available; null when the file is not in view, and
+    // then every byte must be read. The position does not move: a reader
+    // that takes bytes from the view moves past them with Seek.
+    virtual const uint8_t* InView(uint32_t* available);
 };

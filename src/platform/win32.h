@@ -88,6 +88,19 @@ BOOL DeleteFileA(const char* name);
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
+// Read-only file mappings: a mapping of a file open for reading, a view of
+// the whole file from its start (offsets and sizes other than 0 are not
+// supported), and its release. The mapping is closed with CloseHandle; the
+// view stays valid until UnmapViewOfFile even when the mapping and the file
+// are closed first. A file of no bytes cannot be mapped.
+#define PAGE_READONLY 0x02u
+#define FILE_MAP_READ 0x0004u
+HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD sizeHigh,
+                          DWORD sizeLow, const char* name);
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                     SIZE_T bytes);
+BOOL UnmapViewOfFile(const void* view);
+
 // Debug output: silent, as on Windows without a debugger attached.
 void OutputDebugStringA(const char* text);
 

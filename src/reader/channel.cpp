@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "assembly/dib_layout.h"
+#include "reader/channel_rows.h"
 #include "reader/decompress.h"
 
 namespace {
@@ -52,17 +53,6 @@ bool ReadDibLayout(HGLOBAL bitmap, uint8_t* block, SDibView& dib) {
 
 // ---- Where a channel's rows go ----
 
-// The bytes of each channel row and the part of it kept. Channel byte i
-// goes to bitmap-row byte start + i (1, 4 and 8 bits) or to pixel
-// start + i (24 bits); bytes [first, first + size) land inside the row.
-struct SChannelRows {
-    uint32_t count;
-    int64_t start;
-    uint32_t first;
-    uint32_t size;
-    uint32_t component; // 24 bits: the byte of the pixel the channel fills
-};
-
 uint32_t Clamp(int64_t value, uint32_t count) {
     return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, count));
 }
@@ -106,15 +96,6 @@ SChannelRows MapChannelRows(const SDibView& dib, uint16_t kind, const RECT& rect
         }
     }
     return rows;
-}
-
-// 24 bits: byte j of the decoded row into its colour of pixel
-// start + first + j.
-void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uint8_t* row) {
-    uint8_t* pixel = row + (rows.start + rows.first) * 3 + rows.component;
-    for (uint32_t j = 0; j < rows.size; ++j) {
-        pixel[3 * j] = decoded[j];
-    }
 }
 
 // Decodes the rectangle rows that store something: rows top .. top + count
@@ -177,13 +158,23 @@ KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
 
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
                               const RECT& rect) {
+    const SChannelRows rows = MapChannelRows(dib, kind, rect);
+    if (code == kChannelDeflate && DecodeWholeDeflateChannel(file, dib, rows, rect)) {
+        return ERR_NONE;
+    }
+    if (code == kChannelRunLength && DecodeRunLengthChannelInView(file, dib, rows, rect)) {
+        return ERR_NONE;
+    }
+    if (code == kChannelRaw && DecodeRawChannelInView(file, dib, rows, rect)) {
+        return ERR_NONE;
+    }
     SDecompressor* context = nullptr;
     KelvorErrorCode result = CreateDecompressor(code, &context);
     if (result != ERR_NONE) {
         FinishDecompressor(code, context, file);
         return result;
     }
-    result = DecodeRows(file, code, context, dib, MapChannelRows(dib, kind, rect), rect);
+    result = DecodeRows(file, code, context, dib, rows, rect);
     KelvorErrorCode finished = FinishDecompressor(code, context, file);
     return result != ERR_NONE ? result : finished;
 }

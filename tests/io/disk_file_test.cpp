@@ -9,6 +9,7 @@
 
 #include "file_contract.h"
 #include "io/disk_file.h"
+#include "platform/decode_path.h"
 #include "platform/testing.h"
 #include "support/temp_dir.h"
 
@@ -16,11 +17,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CDiskFiles : public FileFactory {
+// A disk file opened on the reference path: read through the system, not
+// mapped.
+class CReadThroughDiskFile : public CKFileDisk {
+public:
+    using CKFileDisk::CKFileDisk;
+    void Open(int32_t mode) override {
+        SetDecodePath(EDecodePath::kReference);
+        try {
+            CKFileDisk::Open(mode);
+        } catch (...) {
+            SetDecodePath(EDecodePath::kFast);
+            throw;
+        }
+        SetDecodePath(EDecodePath::kFast);
+    }
+};
+
+template <class TFile> class CDiskFiles : public FileFactory {
 public:
     std::unique_ptr<vcKFile> Make(const Bytes& bytes) override {
         std::string name = "file" + std::to_string(m_made++);
-        return std::make_unique<CKFileDisk>(m_dir.Write(name, bytes).c_str());
+        return std::make_unique<TFile>(m_dir.Write(name, bytes).c_str());
     }
 
 private:
@@ -28,10 +46,21 @@ private:
     int m_made = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(Disk, FileContractTest,
-                         ::testing::Values(SFileKind{
-                             "Disk", [] { return std::unique_ptr<FileFactory>(new CDiskFiles); }}),
-                         FileKindName);
+// The mapped file (the fast path) and the file read through the system
+// keep the same contract.
+INSTANTIATE_TEST_SUITE_P(
+    Disk, FileContractTest,
+    ::testing::Values(SFileKind{"DiskMapped",
+                                [] {
+                                    return std::unique_ptr<FileFactory>(
+                                        new CDiskFiles<CKFileDisk>);
+                                }},
+                      SFileKind{"DiskReadThrough",
+                                [] {
+                                    return std::unique_ptr<FileFactory>(
+                                        new CDiskFiles<CReadThroughDiskFile>);
+                                }}),
+    FileKindName);
 
 const Bytes kTen = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
@@ -50,6 +79,37 @@ protected:
     CTempDir m_dir;
     std::vector<std::string> m_debug;
 };
+
+// Opened for reading, a file of some bytes is mapped and shows them from
+// the position on; an empty file, and a file opened for writing, are not.
+TEST_F(DiskFileTest, AFileOpenForReadingIsInView) {
+    CKFileDisk file(m_dir.Write("ten", kTen).c_str());
+    file.Open(1);
+    ASSERT_TRUE(file.Mapped());
+    uint32_t available = 0;
+    file.Seek(3, 0);
+    const uint8_t* view = file.InView(&available);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(available, 7u);
+    EXPECT_EQ(view[0], '3');
+    file.Seek(20, 0);
+    EXPECT_NE(file.InView(&available), nullptr);
+    EXPECT_EQ(available, 0u) << "past the end nothing is in view";
+    file.Close();
+    EXPECT_EQ(file.InView(&available), nullptr);
+
+    CKFileDisk empty(m_dir.Write("empty", Bytes{}).c_str());
+    empty.Open(1);
+    EXPECT_FALSE(empty.Mapped());
+    uint8_t byte = 0;
+    EXPECT_EQ(empty.Read(&byte, 1, 0), 0u);
+    empty.Close();
+
+    CKFileDisk both(m_dir.Write("both", kTen).c_str());
+    both.Open(2);
+    EXPECT_FALSE(both.Mapped());
+    both.Close();
+}
 
 TEST_F(DiskFileTest, MissingFileFailsToOpenAndMayBeTriedAgain) {
     std::string path = m_dir.File("later");

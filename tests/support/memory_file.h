@@ -19,9 +19,14 @@ public:
     void Open(int32_t mode) override;
     uint32_t Read(void* buffer, uint32_t count, uint8_t exact) override;
     uint32_t Seek(int32_t distance, int32_t origin) override;
+    // The bytes, once SetInView(true) has put them in view.
+    const uint8_t* InView(uint32_t* available) override;
 
     // Makes Open(1) fail as for a file that does not exist.
     void SetMissing(bool missing) { m_missing = missing; }
+    // Offers the bytes to the readers as a mapped disk file does (off at
+    // first: every byte is read).
+    void SetInView(bool inView) { m_inView = inView; }
     // The n-th Read (or Seek) from now raises ERR_READ (ERR_SEEK); 1 = the
     // next one, 0 = none.
     void FailNthRead(uint64_t n) { m_failReadAt = n ? m_reads + n : 0; }
@@ -34,6 +39,7 @@ public:
 
 private:
     bool m_missing = false;
+    bool m_inView = false;
     uint64_t m_opens = 0;
     uint64_t m_reads = 0;
     uint64_t m_seeks = 0;

@@ -4,6 +4,15 @@
 // A handle is never 0 and is not given to another block while its block
 // lives. Blocks never move, so a lock only counts. A request above 2 GiB
 // fails as it would on the 32-bit platform.
+//
+// Large zeroed blocks (canvases, planes) are mapped from the system on
+// their own, aligned to 2 MiB and marked for huge pages: fresh memory then
+// costs one fault per 2 MiB instead of one per 4 KiB, and comes zeroed.
+// Blocks that need not be zeroed come from the C heap, which hands freed
+// memory out again without new faults.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -15,11 +24,43 @@
 namespace {
 
 constexpr size_t kLargestBlock = size_t(1) << 31;
+constexpr size_t kHugePage = size_t(2) << 20;
+// Blocks from this size on are mapped on their own.
+constexpr size_t kMappedBlock = size_t(4) << 20;
+
+// A zeroed mapping of `bytes` starting on a huge-page boundary; null when
+// the system has none.
+void* MapLargeBlock(size_t bytes) {
+    const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* area = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) {
+        return nullptr;
+    }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start) {
+        ::munmap(area, aligned - start);
+    }
+    const uintptr_t end = start + length + kHugePage;
+    if (end > aligned + length) {
+        ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+    }
+#if defined(MADV_HUGEPAGE)
+    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapLargeBlock(void* memory, size_t bytes) {
+    ::munmap(memory, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+}
 
 struct SBlock {
     void* memory;
     size_t size;
     uint32_t locks;
+    bool mapped; // from MapLargeBlock
 };
 
 struct SGlobalHeap {
@@ -78,17 +119,24 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
         return 0;
     }
     // One byte at least, so that every live block has an address.
-    void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1)
-                                           : std::malloc(bytes ? bytes : 1);
+    const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
+    void* memory = zeroed && bytes >= kMappedBlock ? MapLargeBlock(bytes)
+                   : zeroed                        ? std::calloc(bytes ? bytes : 1, 1)
+                                                   : std::malloc(bytes ? bytes : 1);
     if (!memory) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     uint32_t handle = NewHandle(heap);
+    const bool mapped = zeroed && bytes >= kMappedBlock;
     try {
-        heap.blocks.emplace(handle, SBlock{memory, bytes, 0});
+        heap.blocks.emplace(handle, SBlock{memory, bytes, 0, mapped});
     } catch (...) { // the table could not grow: the block is given back
-        std::free(memory);
+        if (mapped) {
+            UnmapLargeBlock(memory, bytes);
+        } else {
+            std::free(memory);
+        }
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
@@ -127,6 +175,8 @@ int GlobalUnlock(HGLOBAL block) {
 HGLOBAL GlobalFree(HGLOBAL block) {
     SGlobalHeap& heap = Heap();
     void* memory = nullptr;
+    size_t size = 0;
+    bool mapped = false;
     {
         std::lock_guard<std::mutex> guard(heap.lock);
         SBlock* found = Find(heap, block);
@@ -134,10 +184,16 @@ HGLOBAL GlobalFree(HGLOBAL block) {
             return block;
         }
         memory = found->memory;
+        size = found->size;
+        mapped = found->mapped;
         heap.liveBytes -= found->size;
         heap.blocks.erase(block);
     }
-    std::free(memory);
+    if (mapped) {
+        UnmapLargeBlock(memory, size);
+    } else {
+        std::free(memory);
+    }
     return 0;
 }
 

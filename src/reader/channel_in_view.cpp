@@ -1,0 +1,210 @@
+// The channel decoder's fast paths over a file in view: raw rows stored
+// straight from the view, run-length packets decoded from it, a deflate
+// stream inflated whole. Each either decodes the whole channel exactly as
+// the step-by-step decoder would and leaves the file where that one would,
+// or stores nothing, leaves the file alone and answers false.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "platform/decode_path.h"
+#include "platform/kelvor_error.h"
+#include "reader/channel_rows.h"
+#include "reader/inflate_whole.h"
+
+namespace {
+
+// The most bytes a channel is inflated into at once; larger channels are
+// decoded step by step.
+constexpr uint64_t kLargestWhole = uint64_t(1) << 31;
+
+// A block for the inflated rows, not zeroed: every byte is written before
+// it is read.
+class CScratch {
+public:
+    explicit CScratch(uint64_t size, UINT flags = GMEM_MOVEABLE)
+        : m_handle(GlobalAlloc(flags, static_cast<SIZE_T>(size))),
+          m_bytes(m_handle ? static_cast<uint8_t*>(GlobalLock(m_handle)) : nullptr) {}
+    ~CScratch() {
+        if (m_handle) {
+            if (m_bytes) {
+                GlobalUnlock(m_handle);
+            }
+            GlobalFree(m_handle);
+        }
+    }
+    CScratch(const CScratch&) = delete;
+    CScratch& operator=(const CScratch&) = delete;
+
+    uint8_t* Bytes() const { return m_bytes; }
+
+private:
+    HGLOBAL m_handle;
+    uint8_t* m_bytes;
+};
+
+// The kept part of decoded rectangle row y (one inside the bitmap).
+void StoreRow(const SDibView& dib, const SChannelRows& rows, int64_t y, const uint8_t* decoded) {
+    uint8_t* row = dib.Row(static_cast<uint32_t>(y));
+    if (dib.bitCount == 24) {
+        StoreComponent(rows, decoded + rows.first, row);
+    } else {
+        std::memcpy(row + rows.start + rows.first, decoded + rows.first, rows.size);
+    }
+}
+
+// The kept part of every rectangle row that lies inside the bitmap, from
+// the channel's rows one after another at `decoded`.
+void StoreRows(const SDibView& dib, const SChannelRows& rows, const RECT& rect,
+               const uint8_t* decoded) {
+    const int64_t first = std::max<int64_t>(rect.top, 0);
+    const int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
+    for (int64_t y = first; y < end; ++y) {
+        StoreRow(dib, rows, y, decoded + uint64_t(y - rect.top) * rows.count);
+    }
+}
+
+// The channel's bytes in view from the file's position, with their number
+// in *available; null when the fast path is off, the channel has no rows
+// of bytes, or nothing is in view. *size is the bytes of all its rows.
+const uint8_t* ChannelInView(vcKFile& file, const SChannelRows& rows, const RECT& rect,
+                             uint32_t* available, uint64_t* size) {
+    const int64_t height = int64_t(rect.bottom) - rect.top;
+    if (!FastDecodePath() || rows.count == 0 || height <= 0) {
+        return nullptr;
+    }
+    *size = uint64_t(rows.count) * uint64_t(height);
+    const uint8_t* bytes = file.InView(available);
+    return bytes && *available > 0 ? bytes : nullptr;
+}
+
+// Moves the file past `taken` bytes of the view; false when it cannot.
+bool TakeFromView(vcKFile& file, uint64_t taken) {
+    if (taken > INT32_MAX) {
+        return false; // more than one move can pass over
+    }
+    try {
+        file.Seek(static_cast<int32_t>(taken), 1);
+    } catch (const CKException&) {
+        return false; // the step-by-step decode meets the same file
+    }
+    return true;
+}
+
+// A channel whose rows come out of the view in one piece:
+// rowsOf(input, available, size, &consumed) answers the `size` bytes of its
+// rows one after another and the bytes of the view they took, or null. The
+// rows are stored once the file has moved past those bytes.
+template <class TRowsOf>
+bool DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                       const RECT& rect, TRowsOf rowsOf) {
+    uint32_t available = 0;
+    uint64_t size = 0;
+    const uint8_t* input = ChannelInView(file, rows, rect, &available, &size);
+    if (!input) {
+        return false;
+    }
+    uint64_t consumed = 0;
+    const uint8_t* decoded = rowsOf(input, available, size, &consumed);
+    if (!decoded || !TakeFromView(file, consumed)) {
+        return false;
+    }
+    if (rows.size > 0) {
+        StoreRows(dib, rows, rect, decoded);
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeWholeDeflateChannel(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                               const RECT& rect) {
+    std::unique_ptr<CScratch> inflated;
+    return DecodeWholeInView(file, dib, rows, rect,
+                             [&](const uint8_t* input, uint32_t available, uint64_t size,
+                                 uint64_t* consumed) -> const uint8_t* {
+                                 if (size > kLargestWhole) {
+                                     return nullptr;
+                                 }
+                                 inflated = std::make_unique<CScratch>(size);
+                                 size_t taken = 0;
+                                 if (!inflated->Bytes() ||
+                                     !InflateWholeStream(input, available, inflated->Bytes(),
+                                                         size_t(size), &taken)) {
+                                     return nullptr;
+                                 }
+                                 *consumed = taken;
+                                 return inflated->Bytes();
+                             });
+}
+
+namespace {
+
+// Decodes one run-length row of `count` bytes from [*at, end) into `row`:
+// packets are taken whole, a run or literal that reaches past the row is
+// cut at its end. False when the data ends first.
+bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint8_t* row,
+                              uint32_t count) {
+    uint32_t filled = 0;
+    while (filled < count) {
+        if (at == end) {
+            return false;
+        }
+        const uint32_t control = *at++;
+        if (control > 128) {
+            if (at == end) {
+                return false;
+            }
+            const uint32_t length = std::min(control - 128, count - filled);
+            std::memset(row + filled, *at++, length);
+            filled += length;
+        } else {
+            if (uint64_t(end - at) < control) {
+                return false;
+            }
+            const uint32_t length = std::min(control, count - filled);
+            std::memcpy(row + filled, at, length);
+            at += control;
+            filled += length;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeRawChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                            const RECT& rect) {
+    return DecodeWholeInView(file, dib, rows, rect,
+                             [](const uint8_t* input, uint32_t available, uint64_t size,
+                                uint64_t* consumed) -> const uint8_t* {
+                                 *consumed = size;
+                                 return size <= available ? input : nullptr;
+                             });
+}
+
+bool DecodeRunLengthChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                                  const RECT& rect) {
+    uint32_t available = 0;
+    uint64_t size = 0;
+    const uint8_t* start = ChannelInView(file, rows, rect, &available, &size);
+    if (!start) {
+        return false;
+    }
+    const uint8_t* at = start;
+    const uint8_t* const end = start + available;
+    CScratch row(rows.count);
+    if (!row.Bytes()) {
+        return false;
+    }
+    for (int64_t y = rect.top; y < rect.bottom; ++y) {
+        if (!DecodeRunLengthRowInView(at, end, row.Bytes(), rows.count)) {
+            return false;
+        }
+        if (rows.size > 0 && y >= 0 && y < int64_t(dib.height)) {
+            StoreRow(dib, rows, y, row.Bytes());
+        }
+    }
+    return TakeFromView(file, uint64_t(at - start));
+}

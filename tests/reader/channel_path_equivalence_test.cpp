@@ -1,0 +1,168 @@
+// The channel decoder over a file in view (the fast path) against the
+// same bytes read through the file (the reference path): channels of every
+// compression, depth and clipping one after another, every prefix of them
+// and a set of changed bytes, give the same result code, the same bitmap
+// bytes and the same file position after each channel.
+#include <gtest/gtest.h>
+
+#include "channel_fixture.h"
+#include "platform/decode_path.h"
+#include "support/channel_data.h"
+#include "support/composite_blocks.h"
+#include "support/leak_check.h"
+#include "support/read_sweeps.h"
+
+namespace {
+
+using namespace qvxtest;
+
+struct SChannelStep {
+    uint16_t kind;
+    RECT rect;
+};
+
+// Channels of one compression for a 24-bit bitmap of 11 x 6 and an 8-bit
+// plane of 11 x 6: whole, overhanging, inside, of zero height.
+struct SChannelRun {
+    uint16_t code;
+    std::vector<uint8_t> data;
+    std::vector<SChannelStep> colour; // into the 24-bit bitmap
+    std::vector<SChannelStep> plane;  // then into the plane
+};
+
+SChannelRun RunOf(uint16_t code) {
+    SChannelRun run{code, {}, {}, {}};
+    auto add = [&](std::vector<SChannelStep>& steps, uint16_t kind, RECT rect, uint32_t seed) {
+        const int64_t w = int64_t(rect.right) - rect.left;
+        const int64_t h = int64_t(rect.bottom) - rect.top;
+        if (w > 0 && h > 0) {
+            const std::vector<uint8_t> data =
+                EncodeChannel(code, PatternRows(uint32_t(w), uint32_t(h), seed));
+            run.data.insert(run.data.end(), data.begin(), data.end());
+        }
+        steps.push_back({kind, rect});
+    };
+    add(run.colour, 1, MakeRect(0, 0, 11, 6), 1);
+    add(run.colour, 2, MakeRect(-3, -2, 14, 9), 2);
+    add(run.colour, 3, MakeRect(2, 1, 9, 5), 3);
+    add(run.plane, 0, MakeRect(-1, 3, 400, 7), 4); // wide rows: compressed reads run on
+    add(run.plane, 0, MakeRect(0, 0, 11, 6), 5);
+    add(run.plane, 0, MakeRect(4, 2, 9, 2), 6); // no rows
+    return run;
+}
+
+// Every step's result and position, and both bitmaps at the end.
+struct SChannelOutcome {
+    std::vector<KelvorErrorCode> results;
+    std::vector<uint64_t> positions;
+    std::vector<uint8_t> colour, plane;
+
+    bool operator==(const SChannelOutcome& o) const {
+        return results == o.results && positions == o.positions && colour == o.colour &&
+               plane == o.plane;
+    }
+};
+
+SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& data, bool inView) {
+    SChannelOutcome out;
+    CBitmap colour, plane;
+    EXPECT_EQ(CreateChannelBitmap(11, 6, 24, 0, 255, colour.Out()), ERR_NONE);
+    EXPECT_EQ(CreateChannelBitmap(11, 6, 8, 1, 0, plane.Out()), ERR_NONE);
+    COpenFile file(WithNextHeader(data));
+    file.SetInView(inView);
+    for (const auto& [steps, bitmap] :
+         {std::make_pair(&run.colour, colour.Get()), std::make_pair(&run.plane, plane.Get())}) {
+        for (const SChannelStep& step : *steps) {
+            const KelvorErrorCode result = ReadChannel(file, run.code, step.kind, bitmap, step.rect);
+            out.results.push_back(result);
+            out.positions.push_back(file.Position());
+            if (result != ERR_NONE) {
+                break; // a reader stops at the first failure
+            }
+        }
+    }
+    out.colour = GlobalBytes(colour.Get());
+    out.plane = GlobalBytes(plane.Get());
+    return out;
+}
+
+void ExpectSameOnBothPaths(const SChannelRun& run, const std::vector<uint8_t>& data) {
+    CLeakCheck leaks;
+    const SChannelOutcome reference = DecodeRun(run, data, false);
+    const SChannelOutcome fast = DecodeRun(run, data, true);
+    EXPECT_EQ(fast.results, reference.results);
+    EXPECT_EQ(fast.positions, reference.positions);
+    EXPECT_TRUE(fast == reference) << "the bitmaps differ";
+}
+
+TEST(ChannelPathEquivalence, WholeChannelsDecodeAlike) {
+    for (uint16_t code = 0; code <= 2; ++code) {
+        SCOPED_TRACE(code);
+        const SChannelRun run = RunOf(code);
+        ExpectSameOnBothPaths(run, run.data);
+        const SChannelOutcome fast = DecodeRun(run, run.data, true);
+        for (KelvorErrorCode result : fast.results) {
+            EXPECT_EQ(result, ERR_NONE);
+        }
+        EXPECT_EQ(fast.positions.back(), run.data.size());
+    }
+}
+
+// In view, deflate and run-length channels are decoded from the view:
+// nothing is read.
+TEST(ChannelPathEquivalence, CompressedChannelsInViewAreNotRead) {
+    CLeakCheck leaks;
+    const ChannelRows rows = PatternRows(300, 20, 3);
+    for (uint16_t code : {1, 2}) {
+        SCOPED_TRACE(code);
+        CBitmap plane;
+        ASSERT_EQ(CreateChannelBitmap(300, 20, 8, 1, 0, plane.Out()), ERR_NONE);
+        COpenFile file(WithNextHeader(EncodeChannel(code, rows)));
+        file.SetInView(true);
+        ASSERT_EQ(ReadChannel(file, code, 0, plane.Get(), MakeRect(0, 0, 300, 20)), ERR_NONE);
+        EXPECT_EQ(file.Reads(), 0u);
+        EXPECT_TRUE(AtNextHeader(file));
+        EXPECT_EQ(RowBytes(plane.Get(), 7), ([&] {
+                      ChannelRow row = rows[7];
+                      row.resize(300, 0);
+                      return row;
+                  }()));
+    }
+}
+
+TEST(ChannelPathEquivalence, EveryPrefixDecodesAlike) {
+    for (uint16_t code = 0; code <= 2; ++code) {
+        const SChannelRun run = RunOf(code);
+        for (size_t size = 0; size <= run.data.size(); ++size) {
+            SCOPED_TRACE(::testing::Message() << "compression " << code << ", cut to " << size);
+            ExpectSameOnBothPaths(
+                run, std::vector<uint8_t>(run.data.begin(), run.data.begin() + size));
+        }
+    }
+}
+
+TEST(ChannelPathEquivalence, ChangedBytesDecodeAlike) {
+    for (uint16_t code = 1; code <= 2; ++code) {
+        SCOPED_TRACE(code);
+        const SChannelRun run = RunOf(code);
+        ForEachByteChange(run.data, {0x01, 0x10, 0x80, 0xFF},
+                          [&](const std::vector<uint8_t>& changed) {
+                              ExpectSameOnBothPaths(run, changed);
+                          });
+    }
+}
+
+// A stream with more data than its rows take, and one whose rows ask for
+// more than it holds: the fast path must step aside for both.
+TEST(ChannelPathEquivalence, StreamsOfAnotherLengthDecodeAlike) {
+    for (uint32_t rows : {5u, 6u, 7u}) {
+        SCOPED_TRACE(rows);
+        SChannelRun run{2, DeflateChannel(PatternRows(11, rows, 9)), {}, {{0, MakeRect(0, 0, 11, 6)}}};
+        const std::vector<uint8_t> next = DeflateChannel(PatternRows(11, 6, 10));
+        run.data.insert(run.data.end(), next.begin(), next.end());
+        run.plane.push_back({0, MakeRect(0, 0, 11, 6)});
+        ExpectSameOnBothPaths(run, run.data);
+    }
+}
+
+} // namespace
