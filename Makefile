@@ -2,7 +2,8 @@
 #   make demo    decode the example picture (examples/sample.qvx)
 #   make test    build and run every test
 #   make install PREFIX=DIR   install the library, headers, qvx, pkg-config and CMake files
-# Developers: make build, make asan, make windows, make bench, make format
+# Developers: make build, make asan, make windows, make windows-test, make bench,
+# make format
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -12,7 +13,7 @@ MAKEFLAGS += --no-print-directory
 
 PREFIX ?= /usr/local
 
-.PHONY: demo test build install deps asan windows bench format clean
+.PHONY: demo test build install deps asan windows windows-test bench format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -46,7 +47,15 @@ asan: deps
 windows:
 	@./scripts/install-deps.sh --cross
 	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-windows -j $(JOBS) --target gwqvx
+	@cmake --build build-windows -j $(JOBS) --target gwqvx qvx_host
+
+# The DLL run as a 32-bit Windows host runs it, under wine, and compared
+# with the Linux library byte for byte (scripts/windows-test.sh).
+windows-test: deps windows
+	@./scripts/install-deps.sh --wine
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target gwqvx qvx_host qvx_make_corpus
+	@./scripts/windows-test.sh $(BUILD) build-windows
 
 bench:
 	@./scripts/install-deps.sh --bench

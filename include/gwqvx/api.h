@@ -11,9 +11,10 @@
  *   }
  *
  * Opening reads the file's description (gwqvx_get_info); every decode reads
- * the file again, so nothing but the description is held between calls. A
- * file opened from memory reads the caller's bytes, which must stay
- * unchanged until gwqvx_close.
+ * the file again. Between calls an open file keeps only the description and,
+ * once asked for, the layers' records and the EXIF tree; no pixels. A file
+ * opened from memory reads the caller's bytes, which must stay unchanged
+ * until gwqvx_close.
  *
  * Threads: a gwqvx_file is used by one thread at a time; any number of them
  * may be used at once, from any threads.
@@ -194,7 +195,8 @@ typedef struct gwqvx_image {
     int32_t top;
     uint32_t format; /* gwqvx_format */
     size_t stride;   /* bytes from one row to the next */
-    uint8_t* pixels; /* the top row; the library's, freed by gwqvx_image_free */
+    uint8_t* pixels; /* the top row; the library's, freed by gwqvx_image_free; NULL
+                      * for an image of no pixels (an empty layer's, say) */
 } gwqvx_image;
 
 /* Decodes `item` into `*image` in `format` (RGB8 or RGBA8). The picture

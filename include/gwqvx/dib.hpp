@@ -138,8 +138,8 @@ inline uint64_t DibPixelByte(uint64_t x, uint32_t bitCount) {
 // block and every row of `stride` bytes fits in it.
 struct SDibView {
     uint8_t* block;       // the header
-    uint32_t width;       // pixels, above 0
-    uint32_t height;      // rows, above 0
+    uint32_t width;       // pixels; 0 for a bitmap of no columns
+    uint32_t height;      // rows; 0 for a bitmap of no rows
     uint32_t bitCount;    // 1, 4, 8 or 24
     uint32_t colourCount; // entries at `colours`
     uint8_t* colours;     // colour table
@@ -155,7 +155,9 @@ struct SDibView {
 // Fills `view` from the `bytes` bytes at `block` when they hold an
 // uncompressed bottom-up DIB of 1, 4, 8 or 24 bits whose header (biSize at
 // least 40), colour table and rows all lie inside them; answers false and
-// leaves `view` alone otherwise.
+// leaves `view` alone otherwise. A DIB 0 pixels wide or high (a channel
+// bitmap of an empty rectangle) is a DIB without rows or without columns:
+// its header and colour table are there, no pixel is.
 inline bool ViewDib(void* block, uint64_t bytes, SDibView* view) {
     if (!block || bytes < kDibHeaderBytes) {
         return false;
@@ -163,8 +165,8 @@ inline bool ViewDib(void* block, uint64_t bytes, SDibView* view) {
     SDibHeader header;
     std::memcpy(&header, block, sizeof header);
     const uint32_t bits = header.biBitCount;
-    if (header.biSize < kDibHeaderBytes || header.biSize > bytes || header.biWidth <= 0 ||
-        header.biHeight <= 0 || header.biCompression != 0 ||
+    if (header.biSize < kDibHeaderBytes || header.biSize > bytes || header.biWidth < 0 ||
+        header.biHeight < 0 || header.biCompression != 0 ||
         (bits != 1 && bits != 4 && bits != 8 && bits != 24)) {
         return false;
     }

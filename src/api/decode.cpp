@@ -4,6 +4,7 @@
 
 #include "exif/exif.h"
 #include "platform/global_block.h"
+#include "platform/global_block.h"
 
 namespace {
 
@@ -73,6 +74,18 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     TakeHandles(request.conduit, settings.mode, result);
     result.frameRect = request.conduit.FrameRect();
     result.description = request.description;
+    const SPaletteInfo& palette = request.conduit.Palette();
+    CLockedBlock entries(palette.entries);
+    const uint64_t bytes = uint64_t(palette.count) * 4;
+    if (settings.paletteWanted && result.error == ERR_NONE && entries.Data() &&
+        bytes <= entries.Size()) {
+        try {
+            result.palette.assign(entries.Data(), entries.Data() + bytes);
+        } catch (...) { // nothing is handed out without what was asked for
+            ReleaseDecodeResult(result);
+            result.error = ERR_OUT_OF_MEMORY;
+        }
+    }
     return result;
 }
 

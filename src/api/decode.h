@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "api/decode_request.h"
 
@@ -19,6 +20,7 @@ struct SDecodeSettings {
     bool exifWanted = false;         // file information: parse the EXIF data
     VHostDecoder* decoder = nullptr; // for composites in the host's encoding; may be null
     DecodeProgress progress;         // empty: no progress reporting
+    bool paletteWanted = false;      // copy the file's palette into the result
 };
 
 struct SDecodeResult {
@@ -36,6 +38,10 @@ struct SDecodeResult {
     HGLOBAL alpha = 0;        // frame mode: the first alpha channel
     HGLOBAL thumbnail = 0;    // thumbnail mode
     SRect frameRect{};        // frame mode: where the top layer lies on the canvas
+    // With `paletteWanted`: the file's palette entries (4 bytes each: blue,
+    // green, red, reserved) as a good read delivered them; empty when none
+    // came.
+    std::vector<uint8_t> palette;
 };
 
 // Runs one decode request on the file at `path` (cut to its first 512

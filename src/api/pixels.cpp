@@ -106,14 +106,19 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colou
         table = colours->entries;
         tableCount = colours->count;
     }
+    // Sides are below 2^31, so the size fits in 64 bits. A bitmap of no
+    // pixels (an empty rectangle's) gives an image of no pixels.
     const uint64_t stride = uint64_t(view.width) * channels;
     const uint64_t bytes = stride * view.height;
-    if (bytes / view.height != stride || size_t(bytes) != bytes) {
+    if (size_t(bytes) != bytes) {
         return ERR_OUT_OF_MEMORY;
     }
-    uint8_t* pixels = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
-    if (!pixels) {
-        return ERR_OUT_OF_MEMORY;
+    uint8_t* pixels = nullptr;
+    if (bytes != 0) {
+        pixels = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
+        if (!pixels) {
+            return ERR_OUT_OF_MEMORY;
+        }
     }
     for (uint32_t y = 0; y < view.height; ++y) {
         ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr, channels,

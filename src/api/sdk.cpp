@@ -188,15 +188,16 @@ bool IsRaster(uint32_t type) {
     return type == kLayerRaster0 || type == kLayerRaster1 || type == kLayerRaster2;
 }
 
-// The file's palette stands for an indexed image's colours; greyscale and
-// 24-bit layers keep the bitmap's own table.
-SColourTable LayerColours(const gwqvx_file& file) {
+// The file's palette stands for the colours of an indexed image's layers
+// (whose bitmaps carry no colours of their own); greyscale and 24-bit layers
+// keep the bitmap's own table.
+SColourTable LayerColours(const gwqvx_file& file, const std::vector<uint8_t>& palette) {
     SColourTable table;
     const SImageAttributes& attributes = file.description.attributes;
     if (!attributes.greyscale && attributes.bitDepth2 > 1 && attributes.bitDepth2 <= 8 &&
-        !file.palette.empty()) {
-        table.entries = file.palette.data();
-        table.count = uint32_t(file.palette.size() / 4);
+        !palette.empty()) {
+        table.entries = palette.data();
+        table.count = uint32_t(palette.size() / 4);
     }
     return table;
 }
@@ -241,9 +242,12 @@ bool IsItem(gwqvx_item item) {
 // the frame's transparency plane in `*transparency` and its alpha channel in
 // `*alpha`.
 gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
-                        HGLOBAL* transparency, HGLOBAL* alpha, SRect* frameRect) {
+                        HGLOBAL* transparency, HGLOBAL* alpha, SRect* frameRect,
+                        std::vector<uint8_t>* palette = nullptr) {
     const CSourceRead read(file);
-    SDecodeResult result = Decode(read, SettingsOf(file, ModeOf(item)));
+    SDecodeSettings settings = SettingsOf(file, ModeOf(item));
+    settings.paletteWanted = palette != nullptr;
+    SDecodeResult result = Decode(read, settings);
     if (result.error == ERR_NONE) {
         if (item == GWQVX_ITEM_THUMBNAIL) {
             std::swap(*bitmap, result.thumbnail);
@@ -253,6 +257,9 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
         std::swap(*transparency, result.transparency);
         std::swap(*alpha, result.alpha);
         *frameRect = result.frameRect;
+        if (palette) {
+            palette->swap(result.palette);
+        }
     }
     ReleaseDecodeResult(result);
     if (result.error != ERR_NONE) {
@@ -303,9 +310,9 @@ GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* op
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return Guarded([&] {
-        gwqvx_file* opened = new gwqvx_file;
+        std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->path = path;
-        return Open(opened, options, file, failure);
+        return Open(opened.release(), options, file, failure);
     });
 }
 
@@ -323,10 +330,10 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return Guarded([&] {
-        gwqvx_file* opened = new gwqvx_file;
+        std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->data = static_cast<const uint8_t*>(data);
         opened->size = size;
-        return Open(opened, options, file, failure);
+        return Open(opened.release(), options, file, failure);
     });
 }
 
@@ -438,11 +445,17 @@ GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_for
         HGLOBAL transparency = 0;
         HGLOBAL alpha = 0;
         SRect rect{};
-        gwqvx_status status = DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect);
+        std::vector<uint8_t> palette;
+        gwqvx_status status =
+            DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect, &palette);
         ReleaseBlock(alpha);
         if (status == GWQVX_OK) {
+            // The frame is a layer's bitmap: an indexed one takes the file's colours.
+            const SColourTable colours = item == GWQVX_ITEM_FRAME
+                                             ? LayerColours(*file, palette)
+                                             : SColourTable{};
             status = Note(*file,
-                          Status(ConvertDib(bitmap, transparency, nullptr, format, rect.left,
+                          Status(ConvertDib(bitmap, transparency, &colours, format, rect.left,
                                             rect.top, image)),
                           nullptr);
         }
@@ -559,7 +572,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
         if (!bitmap) {
             status = GWQVX_ERR_ABSENT;
         } else {
-            const SColourTable colours = LayerColours(*file);
+            const SColourTable colours = LayerColours(*file, file->palette);
             const SRect rect = layer.imageRect;
             status = Status(
                 ConvertDib(bitmap, transparency, &colours, format, rect.left, rect.top, image));

@@ -48,6 +48,8 @@ public:
     // Where the frame layer lies on the canvas (its image rectangle); all
     // zero while no frame layer was collected.
     const SRect& FrameRect() const { return m_frameRect; }
+    // The palette delivered (entry block and count), all zero when none.
+    const SPaletteInfo& Palette() const { return m_flatten.palette; }
 
     // Queries: what the reader should read and deliver.
     uint8_t WantAlphaChannels() override;

@@ -247,14 +247,11 @@ CErrorAutoThrow StoreEntry(SExifParse& parse, const SExifEntry& entry, const Kmm
 }
 
 // A directory pointer, followed from its parent only: walks the chain at the
-// value's offset and answers the field's new value, the chain's list (a
-// repeated pointer replaces the list before, with all it owns). A pointer
-// without a value (count 0) leaves the field alone.
+// value field's offset, whatever the entry's count (cameras write pointers
+// of count 0), and answers the field's new value, the chain's list (a
+// repeated pointer replaces the list before, with all it owns).
 uint32_t WalkSubDirectory(SExifParse& parse, const SExifEntry& entry, const SExifIfdKind& kind,
                           uint32_t field) {
-    if (entry.count == 0) {
-        return field;
-    }
     KmmAccessor list = KMM_NULL;
     WalkIfdChain(parse, ValueOffset(parse, entry), list, kind);
     field = kind.release(field);
@@ -338,9 +335,8 @@ bool MakerNoteSpecialTags(SExifParse& parse, const SExifEntry& entry, uint8_t* r
     if (entry.tag != 0x03E9) {
         return false;
     }
-    if (entry.count == 0) {
-        return true;
-    }
+    // The generic directory is at the value field's offset, whatever the
+    // count, as every directory pointer is.
     SExifMakerNote* note = reinterpret_cast<SExifMakerNote*>(record);
     KmmAccessor entries = KMM_NULL;
     uint16_t count = 0;

@@ -38,7 +38,7 @@ bool ReadDibLayout(HGLOBAL bitmap, uint8_t* block, SDibView& dib) {
         return false;
     }
     std::memcpy(&header, block, sizeof header);
-    if (header.biSize != kDibHeaderBytes || header.biWidth <= 0 || header.biHeight <= 0) {
+    if (header.biSize != kDibHeaderBytes || header.biWidth < 0 || header.biHeight < 0) {
         return false;
     }
     if (!KnownDepth(header.biBitCount)) {
@@ -202,7 +202,7 @@ void WriteColourTable(uint8_t* table, uint32_t depth, uint8_t grey) {
 
 KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
                                     uint8_t fill, HGLOBAL* handle) {
-    if (!handle || !KnownDepth(depth) || width <= 0 || height <= 0 || width > INT32_MAX ||
+    if (!handle || !KnownDepth(depth) || width < 0 || height < 0 || width > INT32_MAX ||
         height > INT32_MAX) {
         return ERR_BAD_PARAMETER;
     }

@@ -15,10 +15,12 @@
 // Makes a bitmap of `width` x `height` pixels of `depth` bits (1, 4, 8 or
 // 24) with every pixel byte set to `fill`. Colour table: black and white
 // for 1 bit; 16 zero entries for 4 bits; for 8 bits the grey ramp when
-// `grey` is non-zero, else 256 zero entries; none for 24 bits.
-// ERR_BAD_PARAMETER for another depth, a size that is not positive or does
-// not fit 32 bits, or a null `handle`; ERR_OUT_OF_MEMORY when the block
-// cannot be had. The sizes come from the file: callers pass them computed
+// `grey` is non-zero, else 256 zero entries; none for 24 bits. A width or
+// height of 0 (an empty rectangle) makes a bitmap of no pixels: its header
+// and colour table only.
+// ERR_BAD_PARAMETER for another depth, a negative size (an inverted
+// rectangle) or one that does not fit 32 bits, or a null `handle`;
+// ERR_OUT_OF_MEMORY when the block cannot be had. The sizes come from the file: callers pass them computed
 // in 64 bits (right - left, for instance) so that nothing wraps on the way.
 KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
                                     uint8_t fill, HGLOBAL* handle);

@@ -1,5 +1,6 @@
 #include "reader/channel_target.h"
 
+#include "assembly/dib_layout.h"
 #include "platform/kelvor_error.h"
 #include "reader/channel.h"
 
@@ -28,7 +29,7 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
                        const SChannelTarget& target) {
     const int64_t width = int64_t(target.bounds.right) - target.bounds.left;
     const int64_t height = int64_t(target.bounds.bottom) - target.bounds.top;
-    if (width <= 0 || height <= 0) {
+    if (width < 0 || height < 0) {
         CGlobalBlock scratch = MakeBitmap(1, 1, target.depth, target.grey, target.fill);
         Check(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement));
         return;
@@ -37,4 +38,21 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
         *target.bitmap = MakeBitmap(width, height, target.depth, target.grey, target.fill);
     }
     Check(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement));
+}
+
+void DropBitmapWithoutPixels(CGlobalBlock& bitmap) {
+    if (bitmap.Empty()) {
+        return;
+    }
+    bool pixels = true;
+    {
+        const CLockedBlock bytes(bitmap.Handle());
+        SDibView view{};
+        if (ViewDib(bytes.Data(), bytes.Size(), &view)) {
+            pixels = view.width != 0 && view.height != 0;
+        }
+    }
+    if (!pixels) {
+        bitmap.Free();
+    }
 }

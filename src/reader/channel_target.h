@@ -21,9 +21,16 @@ struct SChannelTarget {
 
 // Decodes the channel data at the file's position, stored with compression
 // `code`, into the target's placement rectangle, making the bitmap when it
-// does not exist yet. A bitmap whose bounds are empty is not made: the
-// channel is decoded into a one-pixel scratch bitmap and dropped, so that
-// its data is read all the same. A size no bitmap can have raises
-// ERR_OUT_OF_MEMORY; the decoder's failures are raised.
+// does not exist yet. Bounds of no width or no height make a bitmap of no
+// pixels, which the channel's rows pass by. Inverted bounds (a negative
+// width or height) make no bitmap: the channel is decoded into a one-pixel
+// scratch bitmap and dropped, so that its data is read all the same. A
+// size no bitmap can have raises ERR_OUT_OF_MEMORY; the decoder's failures
+// are raised.
 void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
                        const SChannelTarget& target);
+
+// Frees `bitmap` when it holds no pixel (0 wide or 0 high): a stored
+// composite or thumbnail of an empty rectangle holds no picture, and is
+// passed on as if it had no image channel.
+void DropBitmapWithoutPixels(CGlobalBlock& bitmap);

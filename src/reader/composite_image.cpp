@@ -65,7 +65,7 @@ void ReadCompositeChannel(const SReadContext& context, const SCompositeAttribute
 // ---- Encoded stream ----
 
 // Whether `handle` is a live block that holds a whole DIB of a depth the
-// library hands out.
+// library hands out, with at least one pixel.
 bool IsWholeDib(HGLOBAL handle) {
     uint64_t size = GlobalSize(handle);
     void* bytes = size != 0 ? GlobalLock(handle) : nullptr;
@@ -73,9 +73,17 @@ bool IsWholeDib(HGLOBAL handle) {
         return false;
     }
     SDibView view{};
-    bool whole = ViewDib(bytes, size, &view);
+    bool whole = ViewDib(bytes, size, &view) && view.width != 0 && view.height != 0;
     GlobalUnlock(handle);
     return whole;
+}
+
+// The decoder is the host's object, laid out by the host's compiler (or by
+// hand, in C): it has the table of operations but not this compiler's type
+// information, which the sanitizer build would otherwise demand at the call.
+__attribute__((no_sanitize("vptr"))) uint8_t
+CallDecodeStream(VHostDecoder& decoder, const uint8_t* data, uint32_t length, HGLOBAL* image) {
+    return decoder.DecodeStream(data, length, image, kDecodeFourth, kDecodeFifth);
 }
 
 CGlobalBlock DecodeHostStream(VHostDecoder& decoder, const CGlobalBlock& data, uint32_t length) {
@@ -85,8 +93,7 @@ CGlobalBlock DecodeHostStream(VHostDecoder& decoder, const CGlobalBlock& data, u
     {
         CGlobalLock bytes(data.Handle());
         try {
-            answer =
-                decoder.DecodeStream(bytes.Bytes(), length, &image, kDecodeFourth, kDecodeFifth);
+            answer = CallDecodeStream(decoder, bytes.Bytes(), length, &image);
         } catch (...) {
             // The host's failure, of whatever type, must not cross the
             // reader.
@@ -220,6 +227,7 @@ SCompositeOutcome ReadCompositeImage(const SCompositeAttributes& attributes, SBl
         outcome.code = failure.Code();
         return outcome;
     }
+    DropBitmapWithoutPixels(bitmaps.image);
     return asThumbnail ? OfferThumbnail(attributes, loop, bitmaps)
                        : DeliverComposite(loop, bitmaps);
 }

@@ -38,9 +38,9 @@ bool LayerChannelTarget(const SReadContext& context, const SLayerInfo& layer,
 // Channels are decoded with the image's compression into the saved
 // rectangle (types 0 and 1) or the saved mask rectangle (2 and 7). A
 // channel of another type is moved over by its stated compressed length.
-// A bitmap whose rectangle is empty is not made; a channel that would fill
-// it is decoded into a one-pixel scratch bitmap and dropped, so that its
-// data is read all the same. Failures are raised; what was made stays in
+// A rectangle of no width or height gives a bitmap of no pixels; an
+// inverted one gives no bitmap, its channels read all the same (see
+// DecodeChannelInto). Failures are raised; what was made stays in
 // `bitmaps`, whose owner releases it.
 void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
                        const SLayerPlacement& placement, SLayerBitmaps& bitmaps);

@@ -27,7 +27,7 @@ bool IsMaskChannel(uint16_t bitmapType) {
 bool TooWideToMake(const RECT& rectangle) {
     const int64_t width = int64_t(rectangle.right) - rectangle.left;
     const int64_t height = int64_t(rectangle.bottom) - rectangle.top;
-    return width > 0 && height > 0 && (width > INT32_MAX || height > INT32_MAX);
+    return width >= 0 && height >= 0 && (width > INT32_MAX || height > INT32_MAX);
 }
 
 } // namespace

@@ -87,5 +87,6 @@ bool ReadCompositeV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
         CopyPaletteInto(image, palette, paletteCount);
         palette.Free();
     }
+    DropBitmapWithoutPixels(image);
     return OfferThumbnail(loop, composite, std::move(image));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
+#include "support/exif_hostile.h"
 #include "support/exif_samples.h"
 #include "support/extra_blocks.h"
 #include "support/leak_check.h"
@@ -18,7 +19,6 @@
 namespace {
 
 using namespace qvxtest;
-using gwqvx::testing::ExifSamplesPresent;
 using gwqvx::testing::ReadExifSample;
 
 // The sample as the EXIF field of a QVX file, between two other blocks.
@@ -42,14 +42,7 @@ SFileInfo FileInfo(const CTempFile& file, bool withExif) {
     return info;
 }
 
-class ExifExport : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!ExifSamplesPresent()) {
-            GTEST_SKIP() << "EXIF samples not found at " GWQVX_EXIF_SAMPLES_DIR;
-        }
-    }
-};
+using ExifExport = ::testing::Test;
 
 class RealExifExport : public ExifExport,
                        public ::testing::WithParamInterface<gwqvx::testing::SRealExifSample> {};
@@ -84,12 +77,10 @@ TEST_F(ExifExport, WithoutAnExifOutputTheDataIsOnlyNoted) {
 }
 
 TEST_F(ExifExport, HostileBlocksGiveAnAnswerQuickly) {
-    const std::vector<std::string> names = gwqvx::testing::HostileExifSampleNames();
-    ASSERT_FALSE(names.empty());
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
+    for (const gwqvx::testing::SHostileExif& hostile : gwqvx::testing::HostileExifFields()) {
+        SCOPED_TRACE(hostile.name);
         CLeakCheck leaks;
-        CTempFile file(WrappedSample(ReadExifSample(name)));
+        CTempFile file(WrappedSample(hostile.field));
         auto start = std::chrono::steady_clock::now();
         SFileInfo info = FileInfo(file, true);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));

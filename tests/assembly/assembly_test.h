@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assembly/dib.h"
+#include "blend/blend_tables.h"
 #include "platform/testing.h"
 
 namespace assembly_test {
@@ -41,6 +42,19 @@ protected:
 private:
     size_t m_liveAtStart = 0;
     uint64_t m_invalidAtStart = 0;
+};
+
+// A leak-checked test during which the shared arithmetic tables exist.
+class TablesTest : public LeakCheckedTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(BuildBlendTables(), ERR_NONE);
+        LeakCheckedTest::SetUp();
+    }
+    void TearDown() override {
+        LeakCheckedTest::TearDown();
+        FreeBlendTables();
+    }
 };
 
 // A zeroed block of `bytes` bytes whose content does not matter.

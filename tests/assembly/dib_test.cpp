@@ -289,7 +289,10 @@ TEST_F(DibTest, ViewRefusesBlocksThatDoNotHoldTheirRows) {
     EXPECT_TRUE(refused([](SDibHeader& h) { h.biBitCount = 16; }));
     EXPECT_TRUE(refused([](SDibHeader& h) { h.biCompression = 1; }));
     EXPECT_TRUE(refused([](SDibHeader& h) { h.biWidth = -4; }));
-    EXPECT_TRUE(refused([](SDibHeader& h) { h.biHeight = 0; }));
+    EXPECT_TRUE(refused([](SDibHeader& h) { h.biHeight = -4; }));
+    // No rows or no columns: a bitmap of no pixels (an empty rectangle's).
+    EXPECT_FALSE(refused([](SDibHeader& h) { h.biHeight = 0; }));
+    EXPECT_FALSE(refused([](SDibHeader& h) { h.biWidth = 0; }));
     EXPECT_TRUE(refused([](SDibHeader& h) { h.biHeight = 5; }));
     EXPECT_TRUE(refused([](SDibHeader& h) { h.biWidth = 0x7FFFFFFF; }));
     EXPECT_TRUE(refused([](SDibHeader& h) { h.biClrUsed = 0x40000000; }));

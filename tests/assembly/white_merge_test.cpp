@@ -17,18 +17,8 @@ uint8_t Mixed(uint32_t p, uint32_t a) {
     return uint8_t((p * a + 255 * (255 - a) + 128) / 255);
 }
 
-class WhiteMergeTest : public assembly_test::LeakCheckedTest {
+class WhiteMergeTest : public assembly_test::TablesTest {
 protected:
-    void SetUp() override {
-        // The shared tables live through the whole test.
-        ASSERT_EQ(BuildBlendTables(), ERR_NONE);
-        LeakCheckedTest::SetUp();
-    }
-    void TearDown() override {
-        LeakCheckedTest::TearDown();
-        FreeBlendTables();
-    }
-
     // A plane of `width` x `height`, fully opaque except the listed values
     // along its top row.
     static HGLOBAL Plane(uint32_t width, uint32_t height, Bytes topRow) {

@@ -1,26 +1,19 @@
 // The parser on EXIF blocks taken from real camera files, against the values
-// an independent EXIF reader reports for them, and on hand-made hostile
-// blocks, which must give an answer quickly without reading outside the
-// field or leaking.
+// an independent EXIF reader reports for them, and on hostile blocks made
+// by the test support, which must give an answer quickly without reading
+// outside the field or leaking.
 #include <algorithm>
 #include <chrono>
 #include <functional>
 
 #include "exif_fixture.h"
+#include "support/exif_hostile.h"
 #include "support/exif_samples.h"
 
 namespace gwqvx::testing {
 namespace {
 
-class ExifSampleTest : public ExifTest {
-protected:
-    void SetUp() override {
-        ExifTest::SetUp();
-        if (!ExifSamplesPresent()) {
-            GTEST_SKIP() << "EXIF samples not found at " GWQVX_EXIF_SAMPLES_DIR;
-        }
-    }
-};
+using ExifSampleTest = ExifTest;
 
 std::string Text(const SExifValue& value) {
     std::string text = ValueText(value);
@@ -41,6 +34,28 @@ INSTANTIATE_TEST_SUITE_P(Cameras, ExifRealSampleTest, ::testing::ValuesIn(kRealE
                              return SampleTestName(info.param.file);
                          });
 
+// The folder holds exactly the listed samples: none can go missing, or
+// come without the values to check it against, unnoticed.
+TEST(ExifSampleFolder, HoldsEveryListedSampleAndNoOther) {
+    std::vector<std::string> listed;
+    for (const SRealExifSample& sample : kRealExifSamples) {
+        listed.push_back(sample.file);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(ExifSampleFileNames(), listed);
+}
+
+// A camera that stores its GPS pointer with count 0, its value field the
+// offset of the Exif directory: the pointer is followed all the same, and
+// that directory read as GPS gives a record with every slot absent.
+TEST_F(ExifSampleTest, AGpsPointerOfCountZeroIsFollowed) {
+    SExifImage ifd0 = Record<SExifImage>(Parse(ReadExifSample("gran-turismo5-gps.exif")));
+    ASSERT_NE(ifd0.gps, 0u);
+    const std::vector<uint8_t> gps = BlockBytes(ifd0.gps);
+    EXPECT_EQ(gps, std::vector<uint8_t>(sizeof(SExifGps), 0)) << "every slot absent";
+    EXPECT_NE(ifd0.photo, 0u);
+}
+
 // The maker note of a real camera is kept whole, in its raw form.
 TEST_F(ExifSampleTest, RealMakerNoteIsKeptRaw) {
     SExifImage ifd0 = Record<SExifImage>(Parse(ReadExifSample("canon-powershot-sd300.exif")));
@@ -52,7 +67,7 @@ TEST_F(ExifSampleTest, RealMakerNoteIsKeptRaw) {
 }
 
 struct SHostileSample {
-    const char* file;
+    const char* name; // of the field in HostileExifFields()
     std::function<void(uint32_t head)> check;
 };
 
@@ -70,20 +85,20 @@ std::function<void(uint32_t)> MakeAndOrientation(const char* make, uint16_t orie
 }
 
 const SHostileSample kHostileSamples[] = {
-    {"hostile-bad-preamble.exif", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
-    {"hostile-ifd0-zero.exif", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
-    {"hostile-tiny.exif", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
-    {"hostile-ifd0-past-end.exif", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
-    {"hostile-mm-wrong-42.exif", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
-    {"hostile-mm-magic-le.exif", MakeAndOrientation("LE", 3)},
-    {"hostile-ii-wrong-42.exif", MakeAndOrientation("II", 8)},
-    {"hostile-next-self.exif",
+    {"bad-preamble", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
+    {"ifd0-zero", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
+    {"tiny", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
+    {"ifd0-past-end", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
+    {"mm-wrong-42", [](uint32_t head) { EXPECT_EQ(head, 0u); }},
+    {"mm-magic-le", MakeAndOrientation("LE", 3)},
+    {"ii-wrong-42", MakeAndOrientation("II", 8)},
+    {"next-self",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(image.orientation.value[0], 6u);
          EXPECT_EQ(image.next, 0u);
      }},
-    {"hostile-chain-cycle.exif",
+    {"chain-cycle",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(Text(image.make), "One");
@@ -91,7 +106,7 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(second.orientation.value[0], 6u);
          EXPECT_EQ(second.next, 0u);
      }},
-    {"hostile-subifd-cycles.exif",
+    {"subifd-cycles",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          SExifPhoto photo = Record<SExifPhoto>(image.photo);
@@ -101,7 +116,7 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(gps.latitudeRef.value[0], 'N');
          EXPECT_EQ(Record<SExifGps>(gps.next).next, 0u); // IFD0 read as GPS, then the end
      }},
-    {"hostile-huge-counts.exif",
+    {"huge-counts",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(image.make.present, 0u);
@@ -112,7 +127,7 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(image.xResolution.value[0].numerator, 72u);
          EXPECT_EQ(image.xResolution.value[0].denominator, 1u);
      }},
-    {"hostile-value-offsets.exif",
+    {"value-offsets",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(image.model.present, 0u);
@@ -123,14 +138,14 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(image.gps, 0u);
          EXPECT_EQ(image.orientation.value[0], 8u);
      }},
-    {"hostile-truncated-entries.exif",
+    {"truncated-entries",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(Text(image.make), "Ab");
          EXPECT_EQ(image.orientation.value[0], 5u);
          EXPECT_EQ(image.model.present, 0u);
      }},
-    {"hostile-thumbnail-bounds.exif",
+    {"thumbnail-bounds",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(image.thumbnail.block, 0u);
@@ -140,7 +155,7 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(second.thumbnail.block, 0u);
          EXPECT_EQ(second.thumbnail.countOrOffset, 0x50u);
      }},
-    {"hostile-zero-entry-ifd0.exif",
+    {"zero-entry-ifd0",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(image.orientation.value[0], 6u);
@@ -151,8 +166,8 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(thumbnail[0], 0xFF);
          EXPECT_EQ(thumbnail[11], 0xD9);
      }},
-    {"hostile-duplicate-tags.exif", MakeAndOrientation("Two", 8)},
-    {"hostile-type-mismatch-mm.exif",
+    {"duplicate-tags", MakeAndOrientation("Two", 8)},
+    {"type-mismatch-mm",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(image.orientation.present, 1u);
@@ -163,7 +178,7 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(image.xResolution.value[0].numerator, 300u);
          EXPECT_EQ(image.xResolution.value[0].denominator, 1u);
      }},
-    {"hostile-makernote-ifd.exif",
+    {"makernote-ifd",
      [](uint32_t head) {
          SExifPhoto photo = Record<SExifPhoto>(Record<SExifImage>(head).photo);
          SExifMakerNote note = Record<SExifMakerNote>(photo.makerNote);
@@ -181,7 +196,7 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(entries[1].type, 2u);
          EXPECT_EQ(entries[1].size, 4u);
      }},
-    {"hostile-capacity-cuts.exif",
+    {"capacity-cuts",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(ValueText(image.model), "Model");
@@ -197,14 +212,14 @@ const SHostileSample kHostileSamples[] = {
          EXPECT_EQ(Fixed(gps.latitudeRef.value, 2), std::string("\xDA\0", 2));
          EXPECT_EQ(gps.latitude.value[2].numerator, 3u);
      }},
-    {"hostile-makernote-next-self.exif",
+    {"makernote-next-self",
      [](uint32_t head) {
          SExifPhoto photo = Record<SExifPhoto>(Record<SExifImage>(head).photo);
          SExifMakerNote note = Record<SExifMakerNote>(photo.makerNote);
          EXPECT_EQ(note.tag1.present, 1u);
          EXPECT_EQ(note.tag1.value[0], 9u);
      }},
-    {"hostile-long-chain.exif",
+    {"long-chain",
      [](uint32_t head) {
          SExifImage image = Record<SExifImage>(head);
          EXPECT_EQ(image.imageWidth.value[0], 0u);
@@ -218,7 +233,7 @@ class ExifHostileSampleTest : public ExifSampleTest,
                               public ::testing::WithParamInterface<SHostileSample> {};
 
 TEST_P(ExifHostileSampleTest, AnswersQuicklyAndSafely) {
-    std::vector<uint8_t> field = ReadExifSample(GetParam().file);
+    std::vector<uint8_t> field = HostileExifField(GetParam().name);
     ASSERT_FALSE(field.empty());
     auto start = std::chrono::steady_clock::now();
     uint32_t head = Parse(field);
@@ -228,15 +243,15 @@ TEST_P(ExifHostileSampleTest, AnswersQuicklyAndSafely) {
 
 INSTANTIATE_TEST_SUITE_P(Blobs, ExifHostileSampleTest, ::testing::ValuesIn(kHostileSamples),
                          [](const ::testing::TestParamInfo<SHostileSample>& info) {
-                             return SampleTestName(info.param.file, 8);
+                             return SampleTestName(info.param.name);
                          });
 
-// Every hostile blob in the folder is listed above.
-TEST_F(ExifSampleTest, EveryHostileBlobIsChecked) {
-    for (const std::string& name : HostileExifSampleNames()) {
+// Every hostile field the support makes is checked above.
+TEST(ExifHostileFields, EveryOneIsChecked) {
+    for (const SHostileExif& hostile : HostileExifFields()) {
         bool listed = std::any_of(std::begin(kHostileSamples), std::end(kHostileSamples),
-                                  [&](const SHostileSample& s) { return name == s.file; });
-        EXPECT_TRUE(listed) << name;
+                                  [&](const SHostileSample& s) { return hostile.name == s.name; });
+        EXPECT_TRUE(listed) << hostile.name;
     }
 }
 

@@ -1,5 +1,5 @@
-// Channel bitmaps: header, colour table and fill of each depth; the sizes
-// and depths that are refused.
+// Channel bitmaps: header, colour table and fill of each depth, empty ones
+// included; the sizes and depths that are refused.
 #include <gtest/gtest.h>
 
 #include "channel_fixture.h"
@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SBitmapCase{"GreyRamp", 6, 2, 8, 1, 0, 8, 256},
                       SBitmapCase{"EightBitZeroPalette", 4, 1, 8, 0, 7, 4, 256},
                       SBitmapCase{"White24", 3, 2, 24, 0, 255, 12, 0},
-                      SBitmapCase{"Black24", 1, 1, 24, 0, 0, 4, 0}),
+                      SBitmapCase{"Black24", 1, 1, 24, 0, 0, 4, 0},
+                      // An empty rectangle's bitmap: header and colour table,
+                      // no pixel.
+                      SBitmapCase{"NoColumns", 0, 4, 8, 1, 0, 0, 256},
+                      SBitmapCase{"NoRows24", 5, 0, 24, 0, 255, 16, 0},
+                      SBitmapCase{"NothingOneBit", 0, 0, 1, 0, 0, 0, 2}),
     [](const ::testing::TestParamInfo<SBitmapCase>& info) { return info.param.name; });
 
 TEST(ChannelBitmap, RefusesDepthsAndSizesItCannotMake) {
@@ -81,7 +86,7 @@ TEST(ChannelBitmap, RefusesDepthsAndSizesItCannotMake) {
         EXPECT_EQ(CreateChannelBitmap(4, 4, depth, 0, 0, &handle), ERR_BAD_PARAMETER) << depth;
     }
     const int64_t sizes[][2] = {
-        {0, 4}, {4, 0}, {-1, 4}, {4, -5}, {int64_t(1) << 31, 1}, {1, int64_t(1) << 31}};
+        {-1, 4}, {4, -5}, {-1, 0}, {0, -1}, {int64_t(1) << 31, 1}, {1, int64_t(1) << 31}};
     for (const auto& size : sizes) {
         EXPECT_EQ(CreateChannelBitmap(size[0], size[1], 8, 1, 0, &handle), ERR_BAD_PARAMETER)
             << size[0] << " x " << size[1];

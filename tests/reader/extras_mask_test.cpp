@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/composite_blocks.h"
+#include "support/dib_view.h"
 #include "support/extra_blocks.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
@@ -68,22 +69,22 @@ TEST(Selection, ThePlaneHoldsTheChannelsAtThePlacement) {
     }
 }
 
-TEST(Selection, PlanesThatAreNotMade) {
+TEST(Selection, PlanesOfOddRectangles) {
     const ChannelRows rows = PatternRows(3, 2, 3);
     struct SCase {
         const char* name;
         ByteWriter block;
-        bool plane;
+        int32_t width, height; // of the plane, -1: none
     } cases[] = {
-        {"no channels", SelectionBlock(Box(0, 0, 4, 3), Box(0, 0, 4, 3), {}), false},
+        {"no channels", SelectionBlock(Box(0, 0, 4, 3), Box(0, 0, 4, 3), {}), -1, -1},
         // The data is still consumed, so the next block is found.
-        {"an empty selection rectangle",
-         SelectionBlock(Box(5, 5, 5, 9), Box(0, 0, 3, 2), {MaskChannel(0, rows)}), false},
-        {"an inverted selection rectangle",
-         SelectionBlock(Box(8, 5, 2, 9), Box(0, 0, 3, 2), {MaskChannel(0, rows)}), false},
+        {"an empty selection rectangle: a plane of no pixels",
+         SelectionBlock(Box(5, 5, 5, 9), Box(0, 0, 3, 2), {MaskChannel(0, rows)}), 0, 4},
+        {"an inverted selection rectangle: no plane",
+         SelectionBlock(Box(8, 5, 2, 9), Box(0, 0, 3, 2), {MaskChannel(0, rows)}), -1, -1},
         // Not checked: the decoder keeps only what falls inside.
         {"a placement reaching outside the plane",
-         SelectionBlock(Box(0, 0, 2, 1), Box(-1, 0, 2, 2), {MaskChannel(0, rows)}), true},
+         SelectionBlock(Box(0, 0, 2, 1), Box(-1, 0, 2, 2), {MaskChannel(0, rows)}), 2, 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +92,10 @@ TEST(Selection, PlanesThatAreNotMade) {
         SMaskRun mask({c.block}, "WantSelection");
         ASSERT_EQ(mask.run.Read(), ERR_NONE);
         SSelectionInfo selection = mask.run.conduit.Find("PutSelection")->As<SSelectionInfo>();
-        EXPECT_EQ(selection.plane != 0, c.plane);
+        CDibView plane(selection.plane);
+        EXPECT_EQ(selection.plane ? plane.Width() : -1, c.width);
+        EXPECT_EQ(selection.plane ? plane.Height() : -1, c.height);
+        EXPECT_EQ(plane.Valid(), selection.plane != 0);
         EXPECT_EQ(mask.run.conduit.Count("PutCreatorInfo"), 1u);
     }
     CLeakCheck leaks;
@@ -228,6 +232,8 @@ TEST(AlphaBank, ThePlacementMustLieWithinTheChannel) {
         {"an inverted channel counts its size", Box(10, 5, 0, 0), Box(0, 0, 10, 5), ERR_NONE},
         {"sides far apart do not wrap", Box(INT32_MIN, 0, INT32_MAX, 1), Box(0, 0, INT32_MAX, 1),
          ERR_BAD_PARAMETER}, // passes, then is too wide to make
+        {"a channel 0 wide whose sides are too far apart to make", Box(0, INT32_MIN, 0, INT32_MAX),
+         Box(0, 0, 0, 5), ERR_BAD_PARAMETER},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

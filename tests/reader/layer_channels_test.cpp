@@ -126,26 +126,53 @@ TEST(LayerChannels, UnknownChannelTypeIsMovedOver) {
     }
 }
 
-// No bitmap can be made of an empty image rectangle; the channel's data is
-// still read, so the next layer is found.
-TEST(LayerChannels, EmptyImageRectangleMakesNoBitmapButReadsItsData) {
-    CLeakCheck leaks;
-    for (uint16_t code = 0; code <= 2; ++code) {
-        SCOPED_TRACE(code);
-        SLayerFields empty;
-        empty.imageRect = {3, 3, 3, 6};
-        empty.savedRect = {0, 0, 4, 3};
-        empty.channels = {{1, 0, Rows(4, 3, 60)}};
-        SLayerFields next;
-        next.name = "next";
-        next.channels = {{1, 0, Rows(4, 3, 70)}};
-        CLayerRun run(LayeredFile({empty, next}, Attributes(24, code, 0, 2)));
-        ASSERT_EQ(run.Read(), ERR_NONE);
-        const std::vector<SLayerInfo> layers = run.Layers();
-        ASSERT_EQ(layers.size(), 2u);
-        EXPECT_EQ(Val(layers[0].transparency), 0u);
-        EXPECT_STREQ(layers[1].name, "next");
-        EXPECT_EQ(PlaneRows(layers[1].transparency), Rows(4, 3, 70));
+// An empty rectangle gives bitmaps of no pixels (0 wide or 0 high), an
+// inverted one none at all; either way the channels' data is read, so the
+// next layer is found.
+TEST(LayerChannels, EmptyRectanglesMakeBitmapsOfNoPixels) {
+    struct SCase {
+        const char* name;
+        SRectFields imageRect;
+        SRectFields maskRect;
+        int32_t width, height;         // of the image and transparency bitmaps, -1: none
+        int32_t maskWidth, maskHeight; // of the mask plane, -1: none
+    } cases[] = {
+        {"no columns", {3, 3, 3, 6}, {0, 0, 4, 3}, 0, 3, 4, 3},
+        {"no rows", {1, 2, 5, 2}, {0, 0, 4, 3}, 4, 0, 4, 3},
+        {"an empty mask", {0, 0, 4, 3}, {3, 3, 3, 3}, 4, 3, 0, 0},
+        {"an inverted image rectangle", {5, 3, 1, 6}, {2, 2, 2, 5}, -1, -1, 0, 3},
+        {"an inverted mask", {0, 0, 4, 3}, {3, 3, 1, 1}, 4, 3, -1, -1},
+    };
+    auto size = [](HGLOBAL bitmap) {
+        CDibView view(bitmap);
+        return bitmap ? std::make_pair(view.Width(), view.Height()) : std::make_pair(-1, -1);
+    };
+    for (const SCase& c : cases) {
+        for (uint16_t code = 0; code <= 2; ++code) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", compression " << code);
+            CLeakCheck leaks;
+            SLayerFields empty;
+            empty.imageRect = c.imageRect;
+            empty.maskRect = c.maskRect;
+            empty.savedRect = {0, 0, 4, 3};
+            empty.savedMaskRect = {0, 0, 4, 3};
+            empty.channels = {
+                {0, 0, Rows(4, 3, 50)}, {1, 0, Rows(4, 3, 60)}, {2, 0, Rows(4, 3, 65)}};
+            SLayerFields next;
+            next.name = "next";
+            next.channels = {{1, 0, Rows(4, 3, 70)}};
+            CLayerRun run(LayeredFile({empty, next}, Attributes(8, code, 1, 2)));
+            ASSERT_EQ(run.Read(), ERR_NONE);
+            const std::vector<SLayerInfo> layers = run.Layers();
+            ASSERT_EQ(layers.size(), 2u);
+            EXPECT_EQ(size(layers[0].image), std::make_pair(c.width, c.height));
+            EXPECT_EQ(size(layers[0].transparency), std::make_pair(c.width, c.height));
+            EXPECT_EQ(size(layers[0].mask), std::make_pair(c.maskWidth, c.maskHeight));
+            CDibView image(layers[0].image);
+            EXPECT_EQ(image.Valid(), layers[0].image != 0);
+            EXPECT_STREQ(layers[1].name, "next");
+            EXPECT_EQ(PlaneRows(layers[1].transparency), Rows(4, 3, 70));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
+#include "sdk_fixture.h"
 #include "platform/testing.h"
 #include "sample_picture.h"
 #include "support/composite_blocks.h"
@@ -25,63 +26,7 @@
 namespace {
 
 using namespace qvxtest;
-
-// An open file closed at the end of the scope.
-struct SFile {
-    ~SFile() { gwqvx_close(file); }
-    gwqvx_file* file = nullptr;
-};
-
-struct SImage {
-    ~SImage() { gwqvx_image_free(&image); }
-    gwqvx_image image{};
-};
-
-struct SHandle {
-    ~SHandle() {
-        if (handle) {
-            GlobalFree(handle);
-        }
-    }
-    HGLOBAL handle = 0;
-};
-
-// The bitmap's pixels as RGB8 or RGBA8 rows from the top, read the way a
-// host reads the exports' DIB; `alpha`, when given, is the plane of the
-// same size that gives RGBA8 its alpha.
-std::vector<uint8_t> PixelsOf(HGLOBAL dib, bool withAlpha, HGLOBAL alpha = 0) {
-    CDibView view(dib);
-    EXPECT_TRUE(view.Valid());
-    std::vector<uint8_t> pixels;
-    for (int32_t y = 0; y < view.Height(); ++y) {
-        for (int32_t x = 0; x < view.Width(); ++x) {
-            const std::array<uint8_t, 3> rgb = view.Rgb(x, y);
-            pixels.insert(pixels.end(), rgb.begin(), rgb.end());
-            if (withAlpha) {
-                pixels.push_back(alpha ? uint8_t(CDibView(alpha).Index(x, y)) : 255);
-            }
-        }
-    }
-    return pixels;
-}
-
-std::vector<uint8_t> PixelsOf(const gwqvx_image& image) {
-    const size_t row = size_t(image.width) * (image.format == GWQVX_FORMAT_RGBA8 ? 4 : 3);
-    std::vector<uint8_t> pixels;
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* start = image.pixels + y * image.stride;
-        pixels.insert(pixels.end(), start, start + row);
-    }
-    return pixels;
-}
-
-class Sdk : public ::testing::Test {
-protected:
-    void SetUp() override { gwqvx::testing::SkipSleeping(true); }
-    void TearDown() override { gwqvx::testing::SkipSleeping(false); }
-
-    CLeakCheck m_leaks;
-};
+using namespace sdk_test;
 
 TEST_F(Sdk, TheVersionIsTheHeadersOwn) {
     EXPECT_EQ(gwqvx_version(), uint32_t(GWQVX_VERSION));
@@ -276,6 +221,55 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     EXPECT_EQ(gwqvx_decode_layer(file.file, 2, GWQVX_FORMAT_RGB8, &none.image),
               GWQVX_ERR_NOT_RASTER);
     EXPECT_EQ(gwqvx_decode_layer_mask(file.file, 0, &none.image), GWQVX_ERR_ABSENT);
+}
+
+// A layer of an empty rectangle gives an image of no pixels, not a failure.
+TEST_F(Sdk, AnEmptyLayerHasNoPixels) {
+    SLayerFields base;
+    base.channels = {{0, 1, Rows(4, 3, 1)}, {0, 2, Rows(4, 3, 2)}, {0, 3, Rows(4, 3, 3)}};
+    SLayerFields empty;
+    empty.imageRect = {1, 1, 1, 3};
+    empty.savedRect = {0, 0, 0, 2};
+    empty.channels = {{0, 1, Rows(0, 2, 9)}, {0, 2, Rows(0, 2, 9)}, {0, 3, Rows(0, 2, 9)}};
+    const ByteWriter bytes = LayeredFile({base, empty}, LayeredAttributes(4, 3, 24, 2));
+    SFile file;
+    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
+                                nullptr),
+              GWQVX_OK);
+    SImage image;
+    const gwqvx_status status =
+        gwqvx_decode_layer(file.file, 1, GWQVX_FORMAT_RGBA8, &image.image);
+    ASSERT_EQ(status, GWQVX_OK);
+    EXPECT_EQ(image.image.width, 0);
+    EXPECT_EQ(image.image.height, 2);
+    EXPECT_EQ(image.image.left, 1);
+    EXPECT_EQ(image.image.pixels, nullptr);
+}
+
+// An indexed layer's pixels are the colours of the file's palette.
+TEST_F(Sdk, IndexedLayersTakeThePalettesColours) {
+    std::vector<uint32_t> palette(256, 0);
+    palette[2] = 0x123456;
+    SLayerFields layer;
+    layer.channels = {{0, 0, Rows(4, 3, 2)}};
+    const ByteWriter bytes =
+        LayeredFile({layer}, LayeredAttributes(4, 3, 8, 1), {PaletteBlock(palette)});
+    SFile file;
+    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
+                                nullptr),
+              GWQVX_OK);
+    gwqvx_info info;
+    ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
+    EXPECT_EQ(info.colour_model, GWQVX_COLOUR_INDEXED);
+    SImage pixels;
+    ASSERT_EQ(gwqvx_decode_layer(file.file, 0, GWQVX_FORMAT_RGB8, &pixels.image), GWQVX_OK);
+    EXPECT_EQ(PixelsOf(pixels.image)[0], 0x12);
+    EXPECT_EQ(PixelsOf(pixels.image)[2], 0x56);
+    for (gwqvx_item item : {GWQVX_ITEM_PICTURE, GWQVX_ITEM_FRAME}) {
+        SImage whole;
+        ASSERT_EQ(gwqvx_decode(file.file, item, GWQVX_FORMAT_RGB8, &whole.image), GWQVX_OK);
+        EXPECT_EQ(PixelsOf(whole.image), PixelsOf(pixels.image)) << item;
+    }
 }
 
 // A failure answers its code, a text for it, and where reading stopped.

@@ -18,7 +18,7 @@ CDibView::CDibView(HGLOBAL dib) : m_dib(dib) {
     uint16_t bitCount;
     std::memcpy(&bitCount, m_bytes + 14, 2);
     m_bitCount = bitCount;
-    if (m_width <= 0 || m_height <= 0 ||
+    if (m_width < 0 || m_height < 0 ||
         (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)) {
         return;
     }

@@ -18,7 +18,7 @@ public:
     CDibView& operator=(const CDibView&) = delete;
 
     // A header of 40 bytes, a known bit count and a block large enough for
-    // the colour table and every row.
+    // the colour table and every row (a bitmap 0 wide or 0 high has none).
     bool Valid() const { return m_valid; }
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }

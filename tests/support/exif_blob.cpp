@@ -85,8 +85,8 @@ void CExifBlob::Pointer(int dir, uint16_t tag, int target, uint16_t type, uint32
     Add(dir, SEntry{tag, type, count, EValue::Directory, {}, uint32_t(target)});
 }
 
-void CExifBlob::DataOffset(int dir, uint16_t tag, int data, uint16_t type) {
-    Add(dir, SEntry{tag, type, 1, EValue::DataChunk, {}, uint32_t(data)});
+void CExifBlob::DataOffset(int dir, uint16_t tag, int data, uint16_t type, uint32_t count) {
+    Add(dir, SEntry{tag, type, count, EValue::DataChunk, {}, uint32_t(data)});
 }
 
 void CExifBlob::Raw(int dir, uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField) {

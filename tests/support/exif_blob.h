@@ -39,7 +39,7 @@ public:
     // An entry whose value field is the offset of directory `target`.
     void Pointer(int dir, uint16_t tag, int target, uint16_t type = 4, uint32_t count = 1);
     // An entry whose value field is the offset of data chunk `data`.
-    void DataOffset(int dir, uint16_t tag, int data, uint16_t type = 4);
+    void DataOffset(int dir, uint16_t tag, int data, uint16_t type = 4, uint32_t count = 1);
     // An entry with the count and the value field (a number in the file's
     // byte order) as given.
     void Raw(int dir, uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField);

@@ -15,6 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const fs::path kSamplesDir = fs::path(GWQVX_TEST_DATA_DIR) / "exif";
+
 std::string Text(const SExifValue& value) {
     std::string text = ValueText(value);
     return text.substr(0, text.find('\0'));
@@ -36,32 +38,36 @@ void ExpectRational(const SExifRationals1& slot, const uint32_t (&expected)[2]) 
 
 } // namespace
 
-bool ExifSamplesPresent() {
-    return fs::is_directory(GWQVX_EXIF_SAMPLES_DIR);
-}
-
 std::vector<uint8_t> ReadExifSample(const std::string& name) {
-    std::ifstream in(fs::path(GWQVX_EXIF_SAMPLES_DIR) / name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(kSamplesDir / name, std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    if (!in.good() && !in.eof()) {
+        bytes.clear();
+    }
+    if (bytes.empty()) {
+        ADD_FAILURE() << "EXIF sample " << (kSamplesDir / name).string()
+                      << " is missing, unreadable or empty";
+    }
+    return bytes;
 }
 
-std::vector<std::string> HostileExifSampleNames() {
+std::vector<std::string> ExifSampleFileNames() {
     std::vector<std::string> names;
-    if (!ExifSamplesPresent()) {
-        return names;
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(GWQVX_EXIF_SAMPLES_DIR)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("hostile-", 0) == 0) {
-            names.push_back(name);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kSamplesDir, error)) {
+        if (entry.path().extension() == ".exif") {
+            names.push_back(entry.path().filename().string());
         }
+    }
+    if (error) {
+        ADD_FAILURE() << "cannot list " << kSamplesDir.string() << ": " << error.message();
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string SampleTestName(const std::string& file, size_t skip) {
-    std::string name = file.substr(skip, file.find(".exif") - skip);
+std::string SampleTestName(const std::string& file) {
+    std::string name = file.substr(0, file.find(".exif"));
     for (char& c : name) {
         c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     }

@@ -1,7 +1,7 @@
-// EXIF blocks taken from real camera files (the shared samples folder), the
-// values an independent EXIF reader reports for each, and the check of a
-// parsed tree against them. The EXIF parser's own tests and the tests of
-// EXIF data wrapped in QVX files share them.
+// EXIF blocks taken from real camera files (tests/data/exif, with their
+// sources and licences), the values an independent EXIF reader reports for
+// each, and the check of a parsed tree against them. The EXIF parser's own
+// tests and the tests of EXIF data wrapped in QVX files share them.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,12 @@
 
 namespace gwqvx::testing {
 
-// Whether the samples folder is there; tests that need it skip without it.
-bool ExifSamplesPresent();
-
-// The bytes of one sample file (empty when it cannot be read).
+// The bytes of one sample file of tests/data/exif. A file that is missing,
+// unreadable or empty fails the test, and the answer is then empty.
 std::vector<uint8_t> ReadExifSample(const std::string& name);
 
-// The names of the hostile samples in the folder ("hostile-*.exif").
-std::vector<std::string> HostileExifSampleNames();
+// The names of the "*.exif" files in tests/data/exif, sorted.
+std::vector<std::string> ExifSampleFileNames();
 
 // Values read from each block by an independent EXIF reader. A null text, a
 // zero orientation, a 0/0 rational or a zero thumbnail length: not in the
@@ -44,8 +42,8 @@ extern const std::vector<SRealExifSample> kRealExifSamples;
 void ExpectCameraValues(uint32_t head, const SRealExifSample& sample,
                         const std::vector<uint8_t>& field);
 
-// A test name made of the file name's letters and digits, without the
-// extension and the first `skip` characters.
-std::string SampleTestName(const std::string& file, size_t skip = 0);
+// A test name made of the name's letters and digits, without the
+// extension.
+std::string SampleTestName(const std::string& file);
 
 } // namespace gwqvx::testing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image_codecs.h"
+#include "reader/channel.h"
 #include "tool_fixture.h"
 #include "tools/qvx/bmp_writer.h"
 
@@ -50,6 +51,24 @@ TEST(BmpWriter, AFailedWriteSaysWhy) {
     EXPECT_FALSE(WriteBmp(locked.View(), full, &problem));
     std::fclose(full);
     EXPECT_EQ(problem, "No space left on device");
+}
+
+// A bitmap of no pixels (an empty rectangle's) is a BMP file of its
+// header and colour table.
+TEST(BmpWriter, ABitmapOfNoPixelsIsItsHeaderAndColourTable) {
+    HGLOBAL bitmap = 0;
+    ASSERT_EQ(CreateChannelBitmap(0, 3, 8, 1, 0, &bitmap), ERR_NONE);
+    COwnedBlock owned(bitmap);
+    CLockedDib locked(bitmap);
+    const std::vector<uint8_t> bytes = CaptureFile([&](std::FILE* file) {
+        std::string problem;
+        return WriteBmp(locked.View(), file, &problem);
+    });
+    ASSERT_EQ(bytes.size(), 14u + 40 + 4 * 256);
+    EXPECT_EQ(U32At(bytes, 2), bytes.size());
+    EXPECT_EQ(U32At(bytes, 10), bytes.size());
+    EXPECT_EQ(U32At(bytes, 14 + 4), 0u) << "width";
+    EXPECT_EQ(U32At(bytes, 14 + 8), 3u) << "height";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include "image_codecs.h"
+#include "reader/channel.h"
 #include "support/dib_view.h"
 #include "tool_fixture.h"
 #include "tools/qvx/png_writer.h"
@@ -188,6 +189,28 @@ TEST(PngWriter, FailuresAreReportedWithTheirReason) {
     EXPECT_FALSE(WritePng(source, full, &problem));
     std::fclose(full);
     EXPECT_EQ(problem, "No space left on device");
+}
+
+// The library's bitmaps of empty rectangles have no pixels, which a PNG
+// image cannot have: refused with a reason, nothing written.
+TEST(PngWriter, AnImageOfNoPixelsIsRefused) {
+    for (const auto& size : {std::make_pair(0, 2), std::make_pair(3, 0)}) {
+        HGLOBAL bitmap = 0;
+        ASSERT_EQ(CreateChannelBitmap(size.first, size.second, 8, 1, 0, &bitmap), ERR_NONE);
+        COwnedBlock owned(bitmap);
+        CLockedDib locked(bitmap);
+        SPngSource source;
+        source.image = &locked.View();
+        source.plane = true;
+        std::string problem;
+        const std::vector<uint8_t> bytes = CaptureFile([&](std::FILE* file) {
+            EXPECT_FALSE(WritePng(source, file, &problem));
+            return true;
+        });
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(problem, "the image has no pixels (" + std::to_string(size.first) + " x " +
+                               std::to_string(size.second) + "), which PNG cannot hold");
+    }
 }
 
 } // namespace

@@ -135,6 +135,27 @@ TEST(StoredCommands, FrameWritesTheFirstAlphaChannelAsAGreyImage) {
               (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30}));
 }
 
+// The first alpha channel of an empty rectangle has no pixels: the frame
+// is written, the alpha channel refused with the reason.
+TEST(StoredCommands, FrameRefusesAnAlphaChannelOfNoPixels) {
+    CTempDir dir;
+    SLayerFields layer;
+    layer.channels = {{0, 1, Rows(4, 3, 10)}, {0, 2, Rows(4, 3, 20)}, {0, 3, Rows(4, 3, 30)}};
+    CTempFile file(QvxFile({LayerBank({layer}, 0),
+                            AlphaBank({AlphaChannelBlock("empty", Box(0, 0, 0, 3), Box(0, 0, 0, 3),
+                                                         {MaskChannel(0, {})}),
+                                       AlphaChannelBlock("two", Box(0, 0, 4, 3), Box(0, 0, 4, 3),
+                                                         {MaskChannel(0, Rows(4, 3, 9))})})})
+                       .Data());
+    const SCommandRun run =
+        RunCommand(Frame, {file.Path(), dir.File("frame.png"), "--alpha", dir.File("alpha.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "wrote " + dir.File("frame.png") + " (4 x 3, RGB PNG)\n");
+    EXPECT_EQ(run.err, dir.File("alpha.png") + ": cannot write: the image has no pixels (0 x 3), "
+                                               "which PNG cannot hold (ERR_WRITE)\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"frame.png"});
+}
+
 std::vector<uint8_t> ExifData() {
     gwqvx::testing::CExifBlob blob(false);
     const int ifd0 = blob.Directory();

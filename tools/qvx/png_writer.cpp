@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "tools/qvx/dib_pixels.h"
@@ -212,6 +213,13 @@ const char* PngLayoutName(EPngLayout layout) {
 }
 
 bool WritePng(const SPngSource& source, std::FILE* file, std::string* problem) {
+    if (source.image->width == 0 || source.image->height == 0) {
+        // The library hands out such bitmaps for empty rectangles (an alpha
+        // channel's, say); a PNG image has at least one pixel.
+        *problem = "the image has no pixels (" + std::to_string(source.image->width) + " x " +
+                   std::to_string(source.image->height) + "), which PNG cannot hold";
+        return false;
+    }
     if (!AlphaFits(source)) {
         *problem = "the transparency plane does not have the image's size";
         return false;

@@ -46,5 +46,6 @@ const char* PngLayoutName(EPngLayout layout);
 // ASCII that are UTF-8). A palette holds 2^depth
 // entries: the DIB's colour table, black where it has fewer, so that every
 // index a pixel can hold names an entry. False with the reason when libpng
-// fails, the file cannot be written or the alpha plane does not fit.
+// fails, the file cannot be written, the alpha plane does not fit or the
+// image has no pixels (0 wide or 0 high).
 bool WritePng(const SPngSource& source, std::FILE* file, std::string* problem);
