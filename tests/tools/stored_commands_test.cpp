@@ -150,10 +150,11 @@ TEST(StoredCommands, FrameRefusesAnAlphaChannelOfNoPixels) {
     const SCommandRun run =
         RunCommand(Frame, {file.Path(), dir.File("frame.png"), "--alpha", dir.File("alpha.png")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "wrote " + dir.File("frame.png") + " (4 x 3, RGB PNG)\n");
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, dir.File("alpha.png") + ": cannot write: the image has no pixels (0 x 3), "
                                                "which PNG cannot hold (ERR_WRITE)\n");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"frame.png"});
+    // The frame and its alpha channel are written together or not at all.
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
 std::vector<uint8_t> ExifData() {
