@@ -166,6 +166,14 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info);
  * tree stays the file's, valid until gwqvx_close: do not free it. */
 GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif);
 
+/* The bytes of the EXIF field that gave the tree of gwqvx_get_exif, as the
+ * file stores them: "Exif\0\0" and the TIFF-layout data after it, the
+ * payload of a JPEG APP1 segment. `*data` is NULL and `*size` 0 when the
+ * file holds no EXIF data the library can read. The first call reads
+ * them, with the tree; they stay the file's, valid until gwqvx_close. */
+GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** data,
+                                            size_t* size);
+
 /* What to decode. */
 typedef enum gwqvx_item {
     GWQVX_ITEM_PICTURE = 0,   /* the whole picture: the stored composite, or the layers flattened */

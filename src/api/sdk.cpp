@@ -22,6 +22,7 @@
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 #include "platform/mfc.h"
+#include "reader/exif_capture.h"
 
 struct gwqvx_file {
     std::string path;              // a file on disk, unless `data` is set
@@ -32,6 +33,7 @@ struct gwqvx_file {
     bool hasBank = false;      // a composite image bank, or version 3's thumbnail block
     bool hasThumbnail = false; //
     HGLOBAL exif = 0;          // the parsed tree
+    std::vector<uint8_t> exifBytes; // the EXIF field that gave it, as stored
     bool exifRead = false;
     std::vector<SLayerInfo> layers; // records only; their handles are gone
     std::vector<uint8_t> palette;
@@ -266,6 +268,27 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
     return Note(file, *bitmap ? GWQVX_OK : GWQVX_ERR_ABSENT, nullptr);
 }
 
+// The EXIF tree and the bytes of the field it came from, read once.
+gwqvx_status ReadExif(gwqvx_file& file) {
+    if (!file.exifRead) {
+        const CSourceRead read(file);
+        std::vector<uint8_t> bytes;
+        SDecodeResult result;
+        {
+            const CExifFieldCapture capture(&bytes);
+            result = Decode(read, SettingsOf(file, EDecodeMode::kFileInfo, true));
+        }
+        if (result.error != ERR_NONE) {
+            ReleaseDecodeResult(result);
+            return Note(file, Status(result.error), read.Watched());
+        }
+        file.exif = result.description.exif;
+        file.exifBytes = std::move(bytes);
+        file.exifRead = true;
+    }
+    return Note(file, GWQVX_OK, nullptr);
+}
+
 } // namespace
 
 extern "C" {
@@ -381,18 +404,30 @@ GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif) {
     }
     *exif = 0;
     return Guarded([&] {
-        if (!file->exifRead) {
-            const CSourceRead read(*file);
-            SDecodeResult result = Decode(read, SettingsOf(*file, EDecodeMode::kFileInfo, true));
-            if (result.error != ERR_NONE) {
-                ReleaseDecodeResult(result);
-                return Note(*file, Status(result.error), read.Watched());
-            }
-            file->exif = result.description.exif;
-            file->exifRead = true;
-        }
+        const gwqvx_status status = ReadExif(*file);
         *exif = file->exif;
-        return Note(*file, GWQVX_OK, nullptr);
+        return status;
+    });
+}
+
+GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** data,
+                                            size_t* size) {
+    if (data) {
+        *data = nullptr;
+    }
+    if (size) {
+        *size = 0;
+    }
+    if (!file || !data || !size) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        const gwqvx_status status = ReadExif(*file);
+        if (!file->exifBytes.empty()) {
+            *data = file->exifBytes.data();
+            *size = file->exifBytes.size();
+        }
+        return status;
     });
 }
 

@@ -2,6 +2,7 @@
 // 16-bit value and key 3 the EXIF data of the photograph the image was made
 // from; every other key is moved over.
 #include <cstring>
+#include <vector>
 
 #include "exif/exif.h"
 #include "platform/kelvor_error.h"
@@ -9,6 +10,7 @@
 #include "reader/byte_order.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
+#include "reader/exif_capture.h"
 #include "reader/extra_blocks.h"
 #include "reader/progress.h"
 
@@ -86,6 +88,21 @@ void LoadFieldData(const SReadContext& context, const KmmAccessor& raw, uint32_t
     _KMM_GlobalUnlock(raw, kReaderDiagnosticsName, __LINE__);
 }
 
+// The field's bytes, as loaded, into `bytes`.
+void CopyFieldData(const KmmAccessor& raw, uint32_t length, std::vector<uint8_t>& bytes) {
+    const auto* data = static_cast<const uint8_t*>(_KMM_GlobalLock(raw, kReaderDiagnosticsName, __LINE__));
+    if (!data) {
+        RaiseError(ERR_OUT_OF_MEMORY);
+    }
+    try {
+        bytes.assign(data, data + length);
+    } catch (...) {
+        _KMM_GlobalUnlock(raw, kReaderDiagnosticsName, __LINE__);
+        RaiseError(ERR_OUT_OF_MEMORY);
+    }
+    _KMM_GlobalUnlock(raw, kReaderDiagnosticsName, __LINE__);
+}
+
 } // namespace
 
 HGLOBAL ReadExifField(const SReadContext& context, const SFieldHeader& field) {
@@ -109,6 +126,15 @@ HGLOBAL ReadExifField(const SReadContext& context, const SFieldHeader& field) {
     if (code != ERR_NONE) {
         ReleaseExif(&tree);
         RaiseError(code);
+    }
+    std::vector<uint8_t>* capture = ExifFieldCaptureTarget();
+    if (capture && HandleValue(tree) != 0) {
+        try {
+            CopyFieldData(raw, field.length, *capture);
+        } catch (...) {
+            ReleaseExif(&tree);
+            throw;
+        }
     }
     return tree;
 }

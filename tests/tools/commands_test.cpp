@@ -2,6 +2,8 @@
 // protection, unreadable files and files without the item asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/qvx_blocks.h"
 #include "support/temp_dir.h"
 #include "support/temp_file.h"
@@ -38,23 +40,40 @@ TEST(ImageCommands, UsageErrorsExitWithTwoAndWriteNothing) {
         {"convert", Convert, {"--forse", in, png}},
         {"convert", Convert, {"--force=yes", in, png}},
         {"convert", Convert, {in, png, dir.File("more.png")}},
-        {"thumbnail", Thumbnail, {in, dir.File("out.jpg")}},
+        {"convert", Convert, {"-j", "0", in, png}},
+        {"convert", Convert, {"--quality", "101", in, png}},
+        {"convert", Convert, {"--format", "gif", in, png}},
+        {"convert", Convert, {"--size", "8", in, png}},
+        {"convert", Convert, {"-o", dir.Path()}},
+        {"convert", Convert, {"-", "-", "-o", dir.Path()}},
+        {"convert", Convert, {in, in, "-o", dir.Path()}},
+        {"convert", Convert, {in, "-o", "-"}},
+        {"convert", Convert, {in, "-o", dir.File("%s.gif")}},
+        {"thumbnail", Thumbnail, {"--size", "0", in, png}},
+        {"thumbnail", Thumbnail, {in, dir.File("out.gif")}},
         {"frame", Frame, {in, dir.File("out.bmp")}},
+        {"frame", Frame, {in, dir.File("out.jpg")}},
+        {"frame", Frame, {"--alpha", dir.File("a.png"), in, "-o", dir.Path()}},
         {"frame", Frame, {in, png, "--alpha"}},
         {"frame", Frame, {"--alpha=", in, png}},
         {"frame", Frame, {"--alpha", png, in, png}},
         {"frame", Frame, {"--alpha", dir.File("alpha.bmp"), in, png}},
         {"exif", RunExif, {}},
-        {"exif", RunExif, {in, in}},
         {"exif", RunExif, {"--json", in}},
+        {"exif", RunExif, {"--names", "exiv2", in}},
+        {"exif", RunExif, {"--thumbnail", dir.File("t.jpg"), in, in}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << " with " << c.args.size() << " arguments");
         const SCommandRun run = RunCommand(c.run, c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
+        // One line, and where to look.
         EXPECT_EQ(run.err.rfind(std::string("qvx ") + c.name + ": ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(std::string("usage: qvx ") + c.name), std::string::npos);
+        const std::string hint = std::string(" (see 'qvx ") + c.name + " --help')\n";
+        ASSERT_GE(run.err.size(), hint.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - hint.size()), hint);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
@@ -129,7 +148,12 @@ TEST(ImageCommands, AFileWithoutTheItemSaysSoAndWritesNothing) {
         SCOPED_TRACE(c.name);
         const SCommandRun run = RunCommand(c.run, c.args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
+        // exif's JSON array holds the file's error record.
+        EXPECT_EQ(run.out, c.run == nullptr || std::string(c.name) != "exif"
+                               ? ""
+                               : "[\n  {\"file\":\"" + input.Path() +
+                                     "\",\"error\":{\"code\":700,\"name\":\"ERR_ABSENT\","
+                                     "\"message\":\"carries no EXIF data\"}}\n]\n");
         EXPECT_EQ(run.err, input.Path() + ": " + c.reason + "\n");
     }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});

@@ -68,6 +68,8 @@ TEST(ExifJson, FullTreeValues) {
     blob.Rationals(photo, 0x9204, {{uint32_t(-2), 3}}, 10);
     blob.Shorts(photo, 0x8827, {100, 200});
     blob.Bytes(photo, 0x9000, 7, {'0', '2', '3', '0'});
+    blob.Bytes(photo, 0xA000, 7, {1, 2, 3, 4});
+    blob.Bytes(photo, 0x9286, 7, {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'h', 'i', ' ', 0});
     blob.Pointer(photo, 0xA005, interop);
     blob.Pointer(photo, 0x927C, note);
     blob.Ascii(interop, 0x0001, "R98");
@@ -75,17 +77,33 @@ TEST(ExifJson, FullTreeValues) {
     blob.Pointer(note, 0x03E9, generic);
     blob.Shorts(generic, 0x0007, {uint16_t(-4)}, 8);
     blob.Ascii(generic, 0x0008, "text");
-    std::string json = JsonOf(blob.Build());
+    const std::vector<uint8_t> field = blob.Build();
+    std::string json = JsonOf(field);
     for (const char* expected : {
              R"("ExposureTime": [1, 60])",
              R"("ExposureBiasValue": [-2, 3])",
              R"("ISOSpeedRatings": [100, 200])",
-             R"("ExifVersion": "30323330")",
+             R"("ExifVersion": "0230")",     // printable: as text
+             R"("FlashpixVersion": "01020304")", // not printable: as hex
+             R"("UserComment": "hi")",
              R"("InteroperabilityIndex": "R98")",
              R"("0x0001": 5)",
              R"("tag": 7,)",
              R"("values": -4)",
              R"("values": "text")",
+         }) {
+        EXPECT_NE(json.find(expected), std::string::npos) << expected << "\nin\n" << json;
+    }
+    HGLOBAL head = HandleFromValue(ParseField(field));
+    json = ExifTreeToJson(head, EExifNames::kExiftool);
+    ReleaseExif(&head);
+    for (const char* expected : {
+             R"("ExifIFD": {)",
+             R"("ExposureTime": [1, 60])",
+             R"("ExposureCompensation": [-2, 3])",
+             R"("ISO": [100, 200])",
+             R"("InteropIFD": {)",
+             R"("InteropIndex": "R98")",
          }) {
         EXPECT_NE(json.find(expected), std::string::npos) << expected << "\nin\n" << json;
     }

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <json/json.h>
+
 #include "support/qvx_blocks.h"
 #include "support/temp_dir.h"
 #include "support/temp_file.h"
@@ -75,22 +77,45 @@ TEST(InfoCommand, TellsAPersonWhatEachFileHolds) {
                            "encoded, 1 layer, format version 4, no EXIF data\n");
 }
 
-TEST(InfoCommand, JsonIsOneObjectPerLine) {
+TEST(InfoCommand, JsonIsOneArrayWithAnObjectPerLine) {
     CTempFile colour(ColourFile(), "colour.qvx");
     CTempFile grey(GreyFile(), "grey.qvx");
     SRun run = Info({"--json", colour.Path(), grey.Path()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "{\"file\":\"" + colour.Path() +
+    EXPECT_EQ(run.out, "[\n  {\"file\":\"" + colour.Path() +
                            "\",\"width\":640,\"height\":480,\"bitDepth\":24,\"greyscale\":false,"
                            "\"resolution\":300,\"resolutionUnit\":\"inch\",\"compression\":"
                            "\"deflate\",\"layers\":5,\"formatVersion\":4,\"creator\":{\"0\":\"Ann "
-                           "\\\"the painter\\\"\",\"6\":42},\"exif\":false}\n"
-                           "{\"file\":\"" +
+                           "\\\"the painter\\\"\",\"6\":42},\"exif\":false},\n"
+                           "  {\"file\":\"" +
                            grey.Path() +
                            "\",\"width\":16,\"height\":9,\"bitDepth\":8,\"greyscale\":true,"
                            "\"resolution\":118.11,\"resolutionUnit\":\"centimetre\","
                            "\"compression\":\"run-length\",\"layers\":1,\"formatVersion\":4,"
-                           "\"creator\":{},\"exif\":false}\n");
+                           "\"creator\":{},\"exif\":false}\n]\n");
+}
+
+// What a program gets: one document that a JSON parser takes whole, with a
+// record for the file that could not be read.
+TEST(InfoCommand, JsonParsesAsOneDocumentWithFailedFiles) {
+    CTempFile good(GreyFile(), "good.qvx");
+    CTempFile cut(ByteWriter(GreyFile()).Prefix(60), "cut.qvx");
+    SRun run = Info({"--json", good.Path(), cut.Path()});
+    EXPECT_EQ(run.status, 1);
+    Json::Value document;
+    Json::CharReaderBuilder builder;
+    std::string problem;
+    std::istringstream text(run.out);
+    ASSERT_TRUE(Json::parseFromStream(builder, text, &document, &problem)) << problem;
+    ASSERT_TRUE(document.isArray());
+    ASSERT_EQ(document.size(), 2u);
+    EXPECT_EQ(document[0]["file"].asString(), good.Path());
+    EXPECT_EQ(document[0]["width"].asInt(), 16);
+    EXPECT_FALSE(document[0].isMember("error"));
+    EXPECT_EQ(document[1]["file"].asString(), cut.Path());
+    EXPECT_EQ(document[1]["error"]["code"].asInt(), GWQVX_ERR_READ);
+    EXPECT_EQ(document[1]["error"]["name"].asString(), "ERR_READ");
+    EXPECT_EQ(document[1]["error"]["message"].asString(), "file ends early or is damaged");
 }
 
 // Values no writer should store are shown for what they are, and text from
@@ -128,7 +153,8 @@ TEST(InfoCommand, FailuresAreNamedAndTheOtherFilesStillReported) {
         }
         SRun run = Info(args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        // The array's brackets and seven records, or one line.
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), json ? 9 : 1) << run.out;
         EXPECT_NE(run.out.find(good.Path()), std::string::npos);
         EXPECT_EQ(run.err, cut.Path() + ": file ends early or is damaged (ERR_READ)\n" + missing +
                                ": cannot open: No such file or directory (ERR_OPEN_READ)\n" +
@@ -147,7 +173,7 @@ TEST(InfoCommand, UsageErrors) {
         SRun run = Info(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: qvx info"), std::string::npos);
+        EXPECT_NE(run.err.find("(see 'qvx info --help')"), std::string::npos);
     }
     SRun run = Info({"--", "-named-like-an-option.qvx"});
     EXPECT_EQ(run.status, 1) << "after --, a file name";

@@ -4,6 +4,10 @@
 // their presence in `qvx info`.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <json/json.h>
+
 #include <png.h>
 
 #include "exif/exif.h"
@@ -146,10 +150,11 @@ TEST(StoredCommands, FrameRefusesAnAlphaChannelOfNoPixels) {
     const SCommandRun run =
         RunCommand(Frame, {file.Path(), dir.File("frame.png"), "--alpha", dir.File("alpha.png")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "wrote " + dir.File("frame.png") + " (4 x 3, RGB PNG)\n");
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, dir.File("alpha.png") + ": cannot write: the image has no pixels (0 x 3), "
                                                "which PNG cannot hold (ERR_WRITE)\n");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"frame.png"});
+    // The frame and its alpha channel are written together or not at all.
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
 std::vector<uint8_t> ExifData() {
@@ -166,18 +171,36 @@ std::vector<uint8_t> ExifData() {
 
 TEST(StoredCommands, ExifPrintsTheTagsAsJsonAndInfoReportsThem) {
     CTempFile file(QvxFile({ExtendedDataBlock({ValueField(5), ExifField(ExifData())})}).Data());
+    CTempFile plain(QvxFile().Data());
     HGLOBAL tree = 0;
     uint8_t present = 0;
     ASSERT_EQ(GetQVXFileInfo(file.c_str(), nullptr, nullptr, nullptr, &present, &tree), 0);
     const std::string json = ExifTreeToJson(tree);
     ReleaseExif(&tree);
-
-    const SCommandRun exif = RunCommand(RunExif, {file.Path()});
-    EXPECT_EQ(exif.status, 0) << exif.err;
-    EXPECT_EQ(exif.out, json + "\n");
     EXPECT_NE(json.find("\"Make\": \"Maker\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"XResolution\": [300, 1]"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"ExifVersion\": \"30323332\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ExifVersion\": \"0232\""), std::string::npos) << json;
+
+    // Two files, one without EXIF data: one document, a record for each.
+    const SCommandRun exif = RunCommand(RunExif, {file.Path(), plain.Path()});
+    EXPECT_EQ(exif.status, 1);
+    EXPECT_EQ(exif.err, plain.Path() + ": carries no EXIF data\n");
+    Json::Value document;
+    Json::CharReaderBuilder builder;
+    std::string problem;
+    std::istringstream text(exif.out);
+    ASSERT_TRUE(Json::parseFromStream(builder, text, &document, &problem)) << problem;
+    ASSERT_EQ(document.size(), 2u);
+    EXPECT_EQ(document[0]["file"].asString(), file.Path());
+    EXPECT_EQ(document[0]["IFD0"]["Make"].asString(), "Maker");
+    EXPECT_EQ(document[0]["IFD0"]["Exif"]["ExifVersion"].asString(), "0232");
+    EXPECT_EQ(document[1]["error"]["name"].asString(), "ERR_ABSENT");
+
+    const SCommandRun exiftool = RunCommand(RunExif, {"--names", "exiftool", file.Path()});
+    EXPECT_EQ(exiftool.status, 0) << exiftool.err;
+    std::istringstream exiftoolText(exiftool.out);
+    ASSERT_TRUE(Json::parseFromStream(builder, exiftoolText, &document, &problem)) << problem;
+    EXPECT_EQ(document[0]["IFD0"]["ExifIFD"]["ExifVersion"].asString(), "0232");
 
     const SCommandRun info = RunCommand(RunInfo, {file.Path()});
     EXPECT_EQ(info.status, 0);

@@ -58,8 +58,7 @@ bool ParseArguments(const std::vector<std::string>& args, std::initializer_list<
     return true;
 }
 
-int UsageError(std::ostream& err, const char* command, const std::string& problem,
-               const char* usage) {
-    err << "qvx " << command << ": " << problem << '\n' << usage;
+int UsageError(std::ostream& err, const char* command, const std::string& problem) {
+    err << "qvx " << command << ": " << problem << " (see 'qvx " << command << " --help')\n";
     return kExitUsage;
 }

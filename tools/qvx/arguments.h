@@ -26,7 +26,6 @@ struct SArguments {
 bool ParseArguments(const std::vector<std::string>& args, std::initializer_list<SOptionSpec> specs,
                     SArguments* parsed, std::string* problem);
 
-// Writes "qvx COMMAND: PROBLEM" and the usage text to `err` and answers
-// kExitUsage.
-int UsageError(std::ostream& err, const char* command, const std::string& problem,
-               const char* usage);
+// Writes the one line "qvx COMMAND: PROBLEM (see 'qvx COMMAND --help')"
+// to `err` and answers kExitUsage.
+int UsageError(std::ostream& err, const char* command, const std::string& problem);

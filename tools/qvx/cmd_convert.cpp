@@ -9,25 +9,40 @@
 namespace {
 
 const char kUsage[] =
-    "usage: qvx convert [--force] FILE OUT\n"
+    "usage: qvx convert [OPTIONS] FILE OUT\n"
+    "       qvx convert [OPTIONS] FILE... -o DIR|PATTERN\n"
     "\n"
-    "Write the whole picture of the QVX file FILE to OUT: the composite the file\n"
-    "stores, or else its layers flattened. OUT's extension chooses the format:\n"
-    "  .png   PNG: a palette image for 1-, 4- and 8-bit colour pictures, grey for\n"
-    "         greyscale ones, RGB for 24 bits, with the file's resolution\n"
-    "  .bmp   BMP: the bitmap as the library gives it\n"
-    "OUT is written whole or not at all. A file already there is kept unless\n"
-    "--force is given; a symbolic link there is then replaced, not followed.\n"
+    "Write the whole picture of each QVX file: the composite the file stores, or\n"
+    "else its layers flattened. OUT's extension (or --format) chooses the format:\n"
+    "  .png         PNG: palette, grey or RGB as the picture is, with the file's\n"
+    "               resolution, EXIF data and creator texts (Title, Software...)\n"
+    "  .jpg .jpeg   JPEG (--quality), with the resolution and the EXIF data\n"
+    "  .tif .tiff   TIFF, deflate-compressed, with the resolution, texts and EXIF\n"
+    "  .bmp         BMP: the bitmap as the library gives it\n"
+    "FILE - reads standard input; OUT - writes standard output (PNG unless\n"
+    "--format says otherwise). With -o, every FILE is converted: into the folder\n"
+    "DIR as NAME.png (NAME being FILE's name without its extension), or to\n"
+    "PATTERN with %s replaced by NAME (-o out/%s-big.jpg). Files are decoded on\n"
+    "several threads and written in the order given; a file that fails is named\n"
+    "and the others are still written.\n"
+    "Each output is written whole or not at all, also when qvx is interrupted. A\n"
+    "file already there is kept unless --force is given; a symbolic link there is\n"
+    "then replaced, not followed.\n"
     "\n"
     "options:\n"
-    "  --force   replace OUT if it exists\n"
-    "  --help    show this help\n"
+    "  -o DIR|PATTERN    convert every FILE, named as above\n"
+    "  -j N              decode on N threads (default: one per processor)\n"
+    "  --format F        png, bmp, jpeg or tiff\n"
+    "  --quality Q       JPEG quality, 1 to 100 (default 90)\n"
+    "  --force           replace outputs that exist\n"
+    "  --quiet           no report of each file written, no progress\n"
+    "  --help            show this help\n"
     "\n"
-    "exit status: 0 written, 1 FILE could not be read or OUT not written,\n"
-    "2 usage error\n";
+    "exit status: 0 all written, 1 a FILE could not be read or an output not\n"
+    "written, 2 usage error\n";
 
-const SImageCommand kConvert = {"convert", kUsage, EInputMode::kImage,
-                                "holds no picture (no raster layer and no stored composite)", true};
+const SImageCommand kConvert = {"convert", EImageItem::kPicture,
+                                "holds no picture (no raster layer and no stored composite)"};
 
 int RunConvertCommand(const std::vector<std::string>& args) {
     return RunConvert(args, std::cout, std::cerr, IsTerminal(stderr));
@@ -35,7 +50,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
 
 } // namespace
 
-const SCommand kConvertCommand = {"convert", "write the picture of a QVX file as PNG or BMP",
+const SCommand kConvertCommand = {"convert", "write the picture of QVX files as PNG, JPEG, TIFF or BMP",
                                   kUsage, RunConvertCommand};
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

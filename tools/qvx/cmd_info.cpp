@@ -17,23 +17,26 @@ const char kUsage[] =
     "standard error with the reason; the others are still reported.\n"
     "\n"
     "options:\n"
-    "  --json    one JSON object per file, one per line\n"
+    "  --json    one JSON array with an object for each file, one per line; a\n"
+    "            file that cannot be read has {\"file\", \"error\": {\"code\",\n"
+    "            \"name\", \"message\"}}\n"
     "  --help    show this help\n"
     "\n"
     "exit status: 0 all files read, 1 a file could not be read, 2 usage error\n";
 
-// Reads one file and reports it; false when it could not be read.
-bool ReportFile(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+// Reads one file and reports it (as an element of the JSON array, after
+// `separator`); false when it could not be read.
+bool ReportFile(const std::string& path, bool json, const char* separator, std::ostream& out,
+                std::ostream& err) {
     CDecodedFile file;
-    if (!ReadInputFile(path, SInputOptions{}, err, &file)) {
-        return false;
-    }
+    const bool read = ReadInputFile(path, SInputOptions{}, err, &file);
     if (json) {
-        out << DescribeFileAsJson(path, file.info) << '\n';
-    } else {
+        out << separator << "  "
+            << (read ? DescribeFileAsJson(path, file.info) : FailureAsJson(path, file.failure));
+    } else if (read) {
         out << path << ": " << DescribeFile(file.info) << '\n';
     }
-    return true;
+    return read;
 }
 
 int RunInfoCommand(const std::vector<std::string>& args) {
@@ -49,14 +52,20 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     SArguments parsed;
     std::string problem;
     if (!ParseArguments(args, {{"--json", false}}, &parsed, &problem)) {
-        return UsageError(err, "info", problem, kUsage);
+        return UsageError(err, "info", problem);
     }
     if (parsed.operands.empty()) {
-        return UsageError(err, "info", "no file given", kUsage);
+        return UsageError(err, "info", "no file given");
     }
+    const bool json = parsed.Has("--json");
     bool allRead = true;
+    const char* separator = "[\n";
     for (const std::string& path : parsed.operands) {
-        allRead = ReportFile(path, parsed.Has("--json"), out, err) && allRead;
+        allRead = ReportFile(path, json, separator, out, err) && allRead;
+        separator = ",\n";
+    }
+    if (json) {
+        out << "\n]\n";
     }
     return allRead ? kExitOk : kExitFailed;
 }

@@ -8,22 +8,34 @@
 
 namespace {
 
-const char kUsage[] = "usage: qvx thumbnail [--force] FILE OUT\n"
-                      "\n"
-                      "Write the thumbnail that the QVX file FILE stores to OUT, as PNG or BMP by\n"
-                      "OUT's extension (.png or .bmp). A file that stores a composite but no\n"
-                      "thumbnail gives its composite. OUT is written whole or not at all; a file\n"
-                      "already there is kept unless --force is given.\n"
-                      "\n"
-                      "options:\n"
-                      "  --force   replace OUT if it exists\n"
-                      "  --help    show this help\n"
-                      "\n"
-                      "exit status: 0 written, 1 FILE stores no thumbnail, could not be read, or\n"
-                      "OUT was not written, 2 usage error\n";
+const char kUsage[] =
+    "usage: qvx thumbnail [OPTIONS] FILE OUT\n"
+    "       qvx thumbnail [OPTIONS] FILE... -o DIR|PATTERN\n"
+    "\n"
+    "Write the thumbnail that the QVX file FILE stores to OUT, in the format of\n"
+    "OUT's extension (.png, .jpg, .tif, .bmp) or --format. A file that stores a\n"
+    "composite but no thumbnail gives its composite.\n"
+    "With --size N, always a picture when the file holds one, fitted into N x N\n"
+    "pixels with its aspect kept: the stored thumbnail when it is at least that\n"
+    "large, otherwise the stored composite, otherwise the layers flattened, made\n"
+    "smaller by area averaging. FILE may be a file:// URI; - is standard input,\n"
+    "and OUT - standard output. -o, -j, --force and --quiet work as for\n"
+    "qvx convert.\n"
+    "\n"
+    "options:\n"
+    "  --size N          fit the thumbnail into N x N pixels (1 to 65535)\n"
+    "  -o DIR|PATTERN    a thumbnail of every FILE\n"
+    "  -j N              decode on N threads (default: one per processor)\n"
+    "  --format F        png, bmp, jpeg or tiff\n"
+    "  --quality Q       JPEG quality, 1 to 100 (default 90)\n"
+    "  --force           replace outputs that exist\n"
+    "  --quiet           no report of each file written, no progress\n"
+    "  --help            show this help\n"
+    "\n"
+    "exit status: 0 written, 1 a FILE has no thumbnail (no picture with --size),\n"
+    "could not be read, or an output was not written, 2 usage error\n";
 
-const SImageCommand kThumbnail = {"thumbnail", kUsage, EInputMode::kThumbnail,
-                                  "stores no thumbnail", false};
+const SImageCommand kThumbnail = {"thumbnail", EImageItem::kThumbnail, "stores no thumbnail"};
 
 int RunThumbnailCommand(const std::vector<std::string>& args) {
     return RunThumbnail(args, std::cout, std::cerr, IsTerminal(stderr));
@@ -31,8 +43,8 @@ int RunThumbnailCommand(const std::vector<std::string>& args) {
 
 } // namespace
 
-const SCommand kThumbnailCommand = {"thumbnail", "write the thumbnail a QVX file stores", kUsage,
-                                    RunThumbnailCommand};
+const SCommand kThumbnailCommand = {"thumbnail", "write the thumbnail of QVX files, or one of a size",
+                                    kUsage, RunThumbnailCommand};
 
 int RunThumbnail(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  bool progressBar) {

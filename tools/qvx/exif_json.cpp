@@ -31,6 +31,8 @@ enum class EShape : uint8_t {
     HexValue,  // SExifValue of undefined bytes
     ShortsValue,
     LongsValue,
+    Version,      // four fixed bytes of a version, "0232": text when printable
+    CommentValue, // SExifValue of a user comment: its character code, then the text
 };
 
 struct SJsonField {
@@ -83,14 +85,14 @@ const SJsonField kImageFields[] = {
 };
 
 const SJsonField kPhotoFields[] = {
-    FIXED("ExifVersion", SExifPhoto, exifVersion, Hex),
-    FIXED("FlashpixVersion", SExifPhoto, flashpixVersion, Hex),
+    FIXED("ExifVersion", SExifPhoto, exifVersion, Version),
+    FIXED("FlashpixVersion", SExifPhoto, flashpixVersion, Version),
     FIXED("ColorSpace", SExifPhoto, colorSpace, Shorts),
-    FIXED("ComponentsConfiguration", SExifPhoto, componentsConfiguration, Hex),
+    FIXED("ComponentsConfiguration", SExifPhoto, componentsConfiguration, Bytes),
     FIXED("CompressedBitsPerPixel", SExifPhoto, compressedBitsPerPixel, Rationals),
     FIXED("PixelXDimension", SExifPhoto, pixelXDimension, Longs),
     FIXED("PixelYDimension", SExifPhoto, pixelYDimension, Longs),
-    VALUE("UserComment", SExifPhoto, userComment, HexValue),
+    VALUE("UserComment", SExifPhoto, userComment, CommentValue),
     FIXED("RelatedSoundFile", SExifPhoto, relatedSoundFile, Text),
     FIXED("DateTimeOriginal", SExifPhoto, dateTimeOriginal, Text),
     FIXED("DateTimeDigitized", SExifPhoto, dateTimeDigitized, Text),
@@ -122,8 +124,8 @@ const SJsonField kPhotoFields[] = {
     FIXED("SubjectLocation", SExifPhoto, subjectLocation, Shorts),
     FIXED("ExposureIndex", SExifPhoto, exposureIndex, Rationals),
     FIXED("SensingMethod", SExifPhoto, sensingMethod, Shorts),
-    FIXED("FileSource", SExifPhoto, fileSource, Hex),
-    FIXED("SceneType", SExifPhoto, sceneType, Hex),
+    FIXED("FileSource", SExifPhoto, fileSource, Bytes),
+    FIXED("SceneType", SExifPhoto, sceneType, Bytes),
     VALUE("CFAPattern", SExifPhoto, cfaPattern, HexValue),
     FIXED("CustomRendered", SExifPhoto, customRendered, Shorts),
     FIXED("ExposureMode", SExifPhoto, exposureMode, Shorts),
@@ -176,7 +178,7 @@ const SJsonField kGpsFields[] = {
 
 const SJsonField kInteropFields[] = {
     FIXED("InteroperabilityIndex", SExifInterop, interoperabilityIndex, Text),
-    FIXED("InteroperabilityVersion", SExifInterop, interoperabilityVersion, Hex),
+    FIXED("InteroperabilityVersion", SExifInterop, interoperabilityVersion, Version),
     VALUE("RelatedImageFileFormat", SExifInterop, relatedImageFileFormat, TextValue),
     FIXED("RelatedImageWidth", SExifInterop, relatedImageWidth, Longs),
     FIXED("RelatedImageLength", SExifInterop, relatedImageLength, Longs),
@@ -191,6 +193,40 @@ const SJsonField kMakerNoteFields[] = {
 
 #undef FIXED
 #undef VALUE
+
+// Where exiftool's names differ from the standard's.
+const struct {
+    const char* standard;
+    const char* exiftool;
+} kExiftoolNames[] = {
+    {"ImageLength", "ImageHeight"},
+    {"DateTime", "ModifyDate"},
+    {"JPEGInterchangeFormatLength", "ThumbnailLength"},
+    {"JPEGInterchangeFormat", "ThumbnailOffset"},
+    {"PixelXDimension", "ExifImageWidth"},
+    {"PixelYDimension", "ExifImageHeight"},
+    {"DateTimeDigitized", "CreateDate"},
+    {"ISOSpeedRatings", "ISO"},
+    {"ExposureBiasValue", "ExposureCompensation"},
+    {"FocalLengthIn35mmFilm", "FocalLengthIn35mmFormat"},
+    {"OECF", "Opto-ElectricConvFactor"},
+    {"InteroperabilityIndex", "InteropIndex"},
+    {"InteroperabilityVersion", "InteropVersion"},
+    {"RelatedImageLength", "RelatedImageHeight"},
+    {"Exif", "ExifIFD"},
+    {"Interop", "InteropIFD"},
+};
+
+const char* NameOf(const char* standard, EExifNames names) {
+    if (names == EExifNames::kExiftool) {
+        for (const auto& name : kExiftoolNames) {
+            if (std::strcmp(name.standard, standard) == 0) {
+                return name.exiftool;
+            }
+        }
+    }
+    return standard;
+}
 
 uint32_t Word(const uint8_t* at) {
     uint32_t value;
@@ -234,8 +270,44 @@ size_t ShapeWidth(EShape shape) {
     }
 }
 
+bool IsPrintable(const uint8_t* at, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (at[i] < 0x20 || at[i] > 0x7E) {
+            return false;
+        }
+    }
+    return count != 0;
+}
+
+// A user comment's first eight bytes name its character code; ASCII
+// comments and those of an undefined code whose bytes are printable are
+// written as text, others as hex.
+void WriteComment(CJsonWriter& json, const uint8_t* at, size_t count) {
+    static const uint8_t kAscii[8] = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
+    static const uint8_t kUndefined[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (count >= 8 && (std::memcmp(at, kAscii, 8) == 0 || std::memcmp(at, kUndefined, 8) == 0)) {
+        size_t length = count - 8;
+        while (length > 0 && (at[8 + length - 1] == 0 || at[8 + length - 1] == ' ')) {
+            --length;
+        }
+        if (length == 0 || IsPrintable(at + 8, length)) {
+            json.String(std::string(reinterpret_cast<const char*>(at + 8), length));
+            return;
+        }
+    }
+    json.Hex(at, count);
+}
+
 void WriteBytes(CJsonWriter& json, EShape shape, const uint8_t* at, size_t count) {
-    if (shape == EShape::Text || shape == EShape::TextValue) {
+    if (shape == EShape::Version) {
+        if (IsPrintable(at, count)) {
+            json.String(at, count);
+        } else {
+            json.Hex(at, count);
+        }
+    } else if (shape == EShape::CommentValue) {
+        WriteComment(json, at, count);
+    } else if (shape == EShape::Text || shape == EShape::TextValue) {
         json.String(at, count);
     } else if (shape == EShape::Hex || shape == EShape::HexValue) {
         json.Hex(at, count);
@@ -245,17 +317,19 @@ void WriteBytes(CJsonWriter& json, EShape shape, const uint8_t* at, size_t count
 }
 
 bool IsValue(EShape shape) {
-    return shape >= EShape::TextValue;
+    return shape >= EShape::TextValue && shape != EShape::Version;
 }
+
 
 // One field of a record; absent fields are left out. A value's count is
 // trusted only as far as its block reaches.
-void WriteField(CJsonWriter& json, const uint8_t* record, const SJsonField& field) {
+void WriteField(CJsonWriter& json, const uint8_t* record, const SJsonField& field,
+                EExifNames names) {
     const uint8_t* slot = record + field.offset;
     if (Word(slot) == 0) {
         return;
     }
-    json.Key(field.name);
+    json.Key(NameOf(field.name, names));
     if (!IsValue(field.shape)) {
         WriteBytes(json, field.shape, slot + 4, field.capacity);
         return;
@@ -271,19 +345,19 @@ void WriteField(CJsonWriter& json, const uint8_t* record, const SJsonField& fiel
 }
 
 template <size_t N>
-void WriteFields(CJsonWriter& json, const uint8_t* record, const SJsonField (&fields)[N]) {
+void WriteFields(CJsonWriter& json, const uint8_t* record, const SJsonField (&fields)[N],
+                 EExifNames names) {
     for (const SJsonField& field : fields) {
-        WriteField(json, record, field);
+        WriteField(json, record, field, names);
     }
 }
 
 class CTreeWriter {
 public:
-    std::string Write(uint32_t head) {
-        m_json.Open('{');
+    CTreeWriter(CJsonWriter& json, EExifNames names) : m_json(json), m_names(names) {}
+
+    void WriteMembers(uint32_t head) {
         WriteList(head, "IFD", true, sizeof(SExifImage), &CTreeWriter::WriteImage);
-        m_json.Close('{');
-        return m_json.Text();
     }
 
 private:
@@ -295,7 +369,8 @@ private:
     void WriteList(uint32_t list, const char* name, bool numbered, size_t size,
                    RecordWriter write) {
         for (size_t index = 0; list != 0; ++index) {
-            m_json.Key(numbered || index > 0 ? name + std::to_string(index) : name);
+            const std::string shown = NameOf(name, m_names);
+            m_json.Key(numbered || index > 0 ? shown + std::to_string(index) : shown);
             uint32_t next = 0;
             if (m_written.insert(list).second) {
                 next = WriteRecord(list, size, write);
@@ -320,7 +395,7 @@ private:
     }
 
     void WriteImage(const uint8_t* record) {
-        WriteFields(m_json, record, kImageFields);
+        WriteFields(m_json, record, kImageFields, m_names);
         SExifThumbnail thumbnail;
         std::memcpy(&thumbnail, record + offsetof(SExifImage, thumbnail), sizeof thumbnail);
         if (thumbnail.present && thumbnail.block) {
@@ -328,7 +403,7 @@ private:
             m_json.Key("Thumbnail");
             m_json.Number(int64_t(std::min<size_t>(thumbnail.countOrOffset, bytes.Size())));
         } else if (thumbnail.present) {
-            m_json.Key("JPEGInterchangeFormat");
+            m_json.Key(NameOf("JPEGInterchangeFormat", m_names));
             m_json.Number(thumbnail.countOrOffset);
         }
         WriteList(Word(record + offsetof(SExifImage, photo)), "Exif", false, sizeof(SExifPhoto),
@@ -338,7 +413,7 @@ private:
     }
 
     void WritePhoto(const uint8_t* record) {
-        WriteFields(m_json, record, kPhotoFields);
+        WriteFields(m_json, record, kPhotoFields, m_names);
         WriteList(Word(record + offsetof(SExifPhoto, interop)), "Interop", false,
                   sizeof(SExifInterop), &CTreeWriter::WriteInterop);
         uint32_t makerNote = Word(record + offsetof(SExifPhoto, makerNote));
@@ -348,8 +423,10 @@ private:
         }
     }
 
-    void WriteGps(const uint8_t* record) { WriteFields(m_json, record, kGpsFields); }
-    void WriteInterop(const uint8_t* record) { WriteFields(m_json, record, kInteropFields); }
+    void WriteGps(const uint8_t* record) { WriteFields(m_json, record, kGpsFields, m_names); }
+    void WriteInterop(const uint8_t* record) {
+        WriteFields(m_json, record, kInteropFields, m_names);
+    }
 
     void WriteMakerNote(uint32_t handle) {
         CBlockView record(handle);
@@ -359,7 +436,7 @@ private:
             return;
         }
         m_json.Open('{');
-        WriteFields(m_json, record.Data(), kMakerNoteFields);
+        WriteFields(m_json, record.Data(), kMakerNoteFields, m_names);
         SExifMakerNote note;
         std::memcpy(&note, record.Data(), sizeof note);
         if (note.entries != 0) {
@@ -410,17 +487,50 @@ private:
         }
     }
 
-    CJsonWriter m_json;
+    CJsonWriter& m_json;
+    EExifNames m_names;
     std::set<uint32_t> m_written;
 };
 
+uint32_t ValueOf(HGLOBAL head) {
+#if defined(_WIN32)
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(head));
+#else
+    return head;
+#endif
+}
+
 } // namespace
 
-std::string ExifTreeToJson(HGLOBAL head) {
-#if defined(_WIN32)
-    uint32_t value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(head));
-#else
-    uint32_t value = head;
-#endif
-    return CTreeWriter().Write(value);
+void WriteExifMembers(CJsonWriter& json, HGLOBAL head, EExifNames names) {
+    CTreeWriter(json, names).WriteMembers(ValueOf(head));
+}
+
+std::string ExifTreeToJson(HGLOBAL head, EExifNames names) {
+    CJsonWriter json;
+    json.Open('{');
+    WriteExifMembers(json, head, names);
+    json.Close('{');
+    return json.Text();
+}
+
+std::vector<uint8_t> ExifThumbnail(HGLOBAL head) {
+    std::set<uint32_t> seen;
+    for (uint32_t image = ValueOf(head); image != 0 && seen.insert(image).second;) {
+        CBlockView record(image);
+        if (!record.Data() || record.Size() < sizeof(SExifImage)) {
+            break;
+        }
+        SExifThumbnail thumbnail;
+        std::memcpy(&thumbnail, record.Data() + offsetof(SExifImage, thumbnail), sizeof thumbnail);
+        if (thumbnail.present && thumbnail.block) {
+            CBlockView bytes(thumbnail.block);
+            const size_t count = std::min<size_t>(thumbnail.countOrOffset, bytes.Size());
+            if (bytes.Data() && count != 0) {
+                return std::vector<uint8_t>(bytes.Data(), bytes.Data() + count);
+            }
+        }
+        image = Word(record.Data());
+    }
+    return {};
 }

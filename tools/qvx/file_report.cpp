@@ -198,6 +198,24 @@ std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info) 
     return json.Text();
 }
 
+std::string FailureAsJson(const std::string& path, const SToolFailure& failure) {
+    CJsonWriter json(EJsonLayout::kOneLine);
+    json.Open('{');
+    json.Key("file");
+    json.String(path);
+    json.Key("error");
+    json.Open('{');
+    json.Key("code");
+    json.Number(failure.code);
+    json.Key("name");
+    json.String(ErrorName(failure.code));
+    json.Key("message");
+    json.String(failure.reason);
+    json.Close('{');
+    json.Close('{');
+    return json.Text();
+}
+
 std::string FailureReason(const std::string& path, int code, const gwqvx_failure& failure) {
     if (code == GWQVX_ERR_BAD_FILE && failure.block >= 0) {
         return "damaged or unsupported QVX file";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tools/qvx/error_text.h"
 #include "tools/qvx/library.h"
 
 // "640 x 480, 24-bit colour, 300 pixels per inch, deflate-compressed,
@@ -12,6 +13,10 @@ std::string DescribeFile(const gwqvx_info& info);
 
 // One JSON object on one line, with the file's name as "file".
 std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info);
+
+// The JSON object of a file that could not be read, on one line:
+// {"file": ..., "error": {"code": 202, "name": "ERR_READ", "message": ...}}.
+std::string FailureAsJson(const std::string& path, const SToolFailure& failure);
 
 // Why the file at `path` could not be read with `code`, in plain words. A
 // file refused as not being a QVX file although reading got past its header

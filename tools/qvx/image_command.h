@@ -1,22 +1,29 @@
-// What `qvx convert` and `qvx thumbnail` share: FILE OUT [--force], one
-// bitmap of the file written to OUT as PNG or BMP by OUT's extension.
+// What `qvx convert`, `qvx thumbnail` and `qvx frame` share: one bitmap of
+// each QVX file written as PNG, BMP, JPEG or TIFF, either FILE OUT or many
+// files at once (FILE... -o DIR or -o PATTERN) decoded on several threads,
+// standard input and output as "-".
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tools/qvx/input_file.h"
+enum class EImageItem { kPicture, kThumbnail, kFrame };
 
 struct SImageCommand {
-    const char* name;    // "convert"
-    const char* usage;   // the text of `qvx NAME --help`
-    EInputMode mode;     // kImage or kThumbnail
-    const char* absent;  // why there is nothing to write: "stores no thumbnail"
-    bool fileResolution; // give the bitmap the file's resolution
+    const char* name;   // "convert"
+    EImageItem item;
+    const char* absent; // why there is nothing to write: "stores no thumbnail"
 };
 
-// Runs the command on `args`; reports on `out`, failures and usage errors
-// on `err`, where a progress bar is drawn when `progressBar` is set.
+// Runs the command on `args`; reports on `out`, failures, usage errors and
+// the summary on `err`, where progress is drawn when `terminal` is set.
 int RunImageCommand(const SImageCommand& command, const std::vector<std::string>& args,
-                    std::ostream& out, std::ostream& err, bool progressBar);
+                    std::ostream& out, std::ostream& err, bool terminal);
+
+// The output name of `input` for `-o PATTERN`: every "%s" in the pattern
+// replaced by the input's name without its folder and last extension; a
+// pattern without "%s" is a folder, the name then going into it with
+// `extension`.
+std::string OutputNameFor(const std::string& pattern, const std::string& input,
+                          const char* extension);

@@ -6,6 +6,8 @@
 
 #include "tools/qvx/bmp_writer.h"
 #include "tools/qvx/error_text.h"
+#include "tools/qvx/jpeg_writer.h"
+#include "tools/qvx/tiff_writer.h"
 #include "tools/qvx/output_file.h"
 
 namespace {
@@ -28,10 +30,67 @@ std::string Dimensions(const SDibView& view) {
 } // namespace
 
 EImageFormat ImageFormatOf(const std::string& path) {
-    if (EndsWith(path, ".png")) {
+    for (const char* extension : {".png", ".bmp", ".jpg", ".jpeg", ".tif", ".tiff"}) {
+        if (EndsWith(path, extension)) {
+            return ImageFormatNamed(extension + 1);
+        }
+    }
+    return EImageFormat::kNone;
+}
+
+EImageFormat ImageFormatNamed(const std::string& name) {
+    if (name == "png") {
         return EImageFormat::kPng;
     }
-    return EndsWith(path, ".bmp") ? EImageFormat::kBmp : EImageFormat::kNone;
+    if (name == "bmp") {
+        return EImageFormat::kBmp;
+    }
+    if (name == "jpeg" || name == "jpg") {
+        return EImageFormat::kJpeg;
+    }
+    return name == "tiff" || name == "tif" ? EImageFormat::kTiff : EImageFormat::kNone;
+}
+
+const char* ImageFormatExtension(EImageFormat format) {
+    switch (format) {
+    case EImageFormat::kPng:
+        return ".png";
+    case EImageFormat::kBmp:
+        return ".bmp";
+    case EImageFormat::kJpeg:
+        return ".jpg";
+    case EImageFormat::kTiff:
+        return ".tif";
+    case EImageFormat::kNone:
+        break;
+    }
+    return "";
+}
+
+bool EncodeImage(const SPngSource& source, EImageFormat format, const SEncodeOptions& options,
+                 std::FILE* file, std::string* kind, std::string* problem) {
+    switch (format) {
+    case EImageFormat::kBmp:
+        *kind = std::to_string(source.image->bitCount) + "-bit BMP";
+        return WriteBmp(*source.image, file, problem);
+    case EImageFormat::kJpeg:
+        *kind = "JPEG";
+        return WriteJpeg(source, options.jpegQuality, file, problem);
+    case EImageFormat::kTiff:
+        *kind = ChoosePngLayout(source) == EPngLayout::kPalette
+                    ? "RGB TIFF"
+                    : std::string(PngLayoutName(ChoosePngLayout(source))) + " TIFF";
+        return WriteTiff(source, file, problem);
+    case EImageFormat::kPng:
+    case EImageFormat::kNone:
+        break;
+    }
+    *kind = std::string(PngLayoutName(ChoosePngLayout(source))) + " PNG";
+    return WritePng(source, file, problem);
+}
+
+std::string WroteLine(const std::string& path, const SDibView& image, const std::string& kind) {
+    return "wrote " + path + " (" + Dimensions(image) + ", " + kind + ")\n";
 }
 
 void ApplyFileResolution(HGLOBAL dib, const gwqvx_info& info) {
@@ -55,21 +114,17 @@ bool CheckBitmap(const CLockedDib& dib, const std::string& file, std::ostream& e
 }
 
 bool WriteImageFile(const SPngSource& source, EImageFormat format, const std::string& path,
-                    bool force, std::ostream& out, std::ostream& err) {
+                    bool force, std::ostream& out, std::ostream& err,
+                    const SEncodeOptions& options) {
     std::string kind;
     OutputWriter writer = [&](std::FILE* file, std::string* problem) {
-        if (format == EImageFormat::kBmp) {
-            kind = std::to_string(source.image->bitCount) + "-bit BMP";
-            return WriteBmp(*source.image, file, problem);
-        }
-        kind = std::string(PngLayoutName(ChoosePngLayout(source))) + " PNG";
-        return WritePng(source, file, problem);
+        return EncodeImage(source, format, options, file, &kind, problem);
     };
     SToolFailure failure;
     if (!WriteOutputFile(path, force, writer, &failure)) {
         err << FailureLine(path, failure.reason, failure.code);
         return false;
     }
-    out << "wrote " << path << " (" << Dimensions(*source.image) << ", " << kind << ")\n";
+    out << WroteLine(path, *source.image, kind);
     return true;
 }

@@ -1,21 +1,27 @@
-// How a command reads its QVX file: the name checked first, the file opened
-// through the library's C interface, the tool's host decoder for composites
-// stored as encoded streams, a progress bar while a large file is decoded
-// on a terminal, and the failure line.
+// How a command reads its QVX file: the name checked first ("-" being
+// standard input, read whole into memory since the reader seeks, and a
+// file:// URI the file it names), the file opened through the library's C
+// interface, the tool's host decoder for composites stored as encoded
+// streams, a progress bar while a large file is decoded on a terminal, and
+// the failure line.
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "tools/qvx/error_text.h"
 #include "tools/qvx/host_decoder.h"
 #include "tools/qvx/library.h"
+#include "tools/qvx/progress_bar.h"
 
 // What a command wants of its file besides the description.
 enum class EInputMode { kInfo, kExif, kImage, kFrame, kThumbnail };
 
 struct SInputOptions {
     EInputMode mode = EInputMode::kInfo;
-    bool progressBar = false; // `err` is a terminal: draw the bar there
+    CProgressBar* bar = nullptr; // told how the read goes on, when set
+    bool exifBytes = false;      // also keep the EXIF field's bytes
 };
 
 // An open file, its description and what the mode decoded; every handle is
@@ -28,6 +34,7 @@ public:
     CDecodedFile& operator=(const CDecodedFile&) = delete;
 
     CToolHostDecoder decoder; // the open file's, for as long as it is open
+    std::vector<uint8_t> bytes; // standard input's bytes, which the open file reads
     gwqvx_file* file = nullptr;
     gwqvx_info info{};
     HGLOBAL image = 0;        // kImage: the picture; kFrame: the top layer's bitmap
@@ -35,11 +42,27 @@ public:
     HGLOBAL alpha = 0;        // kFrame: the first alpha channel
     HGLOBAL thumbnail = 0;    // kThumbnail
     HGLOBAL exif = 0;         // kExif: the parsed tree's head, the open file's
+    std::vector<uint8_t> exifBytes; // with SInputOptions::exifBytes: the EXIF field
+    SToolFailure failure;     // why the file could not be read
 };
 
+// The name "-" stands for standard input.
+constexpr const char* kStandardStream = "-";
+
+// The file that `name` names: a file:// URI's path, %-escapes decoded
+// (empty for a URI of another host or one that is not well formed); any
+// other name as it is.
+std::string PathOfName(const std::string& name);
+
 // Reads `path` into `file`. On failure writes "PATH: REASON (ERR_NAME)"
-// to `err` and answers false; a file without the item the mode asks for is
-// no failure (its handle stays 0). A name that the library would cut or
-// refuse is refused here, so that only the file named is ever read.
+// to `err`, keeps the reason in `file->failure` and answers false; a file
+// without the item the mode asks for is no failure (its handle stays 0). A
+// name that the library would cut or refuse is refused here, so that only
+// the file named is ever read. Standard input can be read once.
 bool ReadInputFile(const std::string& path, const SInputOptions& options, std::ostream& err,
                    CDecodedFile* file);
+
+// Decodes `item` of the open `file` again (for a command that needs a
+// second bitmap of it); the code of the failure or GWQVX_OK, the handle the
+// caller's.
+int DecodeMore(CDecodedFile& file, gwqvx_item item, HGLOBAL* bitmap);

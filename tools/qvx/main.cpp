@@ -10,6 +10,7 @@
 #include "tools/qvx/cmd_info.h"
 #include "tools/qvx/cmd_thumbnail.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/staged_file.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ void PrintHelp(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RemoveStagingFilesOnSignals();
     if (argc < 2) {
-        PrintHelp(stderr);
+        std::fprintf(stderr, "qvx: no command given (see 'qvx --help')\n");
         return kExitUsage;
     }
     std::string first = argv[1];
@@ -63,7 +65,6 @@ int main(int argc, char** argv) {
             return c->run(args);
         }
     }
-    std::fprintf(stderr, "qvx: unknown command '%s'\n\n", argv[1]);
-    PrintHelp(stderr);
+    std::fprintf(stderr, "qvx: unknown command '%s' (see 'qvx --help')\n", argv[1]);
     return kExitUsage;
 }

@@ -50,27 +50,32 @@ bool CheckOutputPath(const std::string& path, bool force, SToolFailure* failure)
     return false;
 }
 
-bool WriteOutputFile(const std::string& path, bool force, const OutputWriter& write,
-                     SToolFailure* failure) {
+bool StageOutputFile(const std::string& path, bool force, const OutputWriter& write,
+                     std::string* staging, SToolFailure* failure) {
     if (!CheckOutputPath(path, force, failure)) {
         return false;
     }
     int error = 0;
-    std::string staging;
-    std::FILE* file = CreateStagingFile(StagingPrefix(path), &staging, &error);
+    std::FILE* file = CreateStagingFile(StagingPrefix(path), staging, &error);
     if (!file) {
         return Fail(failure, "cannot open for writing: " + SystemErrorText(error), GWQVX_ERR_OPEN_WRITE);
     }
     std::string problem;
     if (!write(file, &problem)) {
         std::fclose(file);
-        RemoveStagingFile(staging);
+        RemoveStagingFile(*staging);
         return Fail(failure, "cannot write: " + problem, GWQVX_ERR_WRITE);
     }
     if (!FinishStagingFile(file, &error)) {
-        RemoveStagingFile(staging);
+        RemoveStagingFile(*staging);
         return Fail(failure, "cannot write: " + SystemErrorText(error), GWQVX_ERR_WRITE);
     }
+    return true;
+}
+
+bool CommitOutputFile(const std::string& staging, const std::string& path, bool force,
+                      SToolFailure* failure) {
+    int error = 0;
     if (!MoveStagingFile(staging, path, force, &error)) {
         RemoveStagingFile(staging);
         return error == EEXIST
@@ -78,4 +83,15 @@ bool WriteOutputFile(const std::string& path, bool force, const OutputWriter& wr
                    : Fail(failure, "cannot write: " + SystemErrorText(error), GWQVX_ERR_WRITE);
     }
     return true;
+}
+
+void DiscardOutputFile(const std::string& staging) {
+    RemoveStagingFile(staging);
+}
+
+bool WriteOutputFile(const std::string& path, bool force, const OutputWriter& write,
+                     SToolFailure* failure) {
+    std::string staging;
+    return StageOutputFile(path, force, write, &staging, failure) &&
+           CommitOutputFile(staging, path, force, failure);
 }

@@ -26,3 +26,14 @@ using OutputWriter = std::function<bool(std::FILE* file, std::string* problem)>;
 // it was.
 bool WriteOutputFile(const std::string& path, bool force, const OutputWriter& write,
                      SToolFailure* failure);
+
+// The two steps of WriteOutputFile, for a command that writes several
+// files at once and moves them into place in order: the complete file
+// under its temporary name (in `*staging`), then the move.
+bool StageOutputFile(const std::string& path, bool force, const OutputWriter& write,
+                     std::string* staging, SToolFailure* failure);
+// Moves the file staged for `path` into place; removes it on failure.
+bool CommitOutputFile(const std::string& staging, const std::string& path, bool force,
+                      SToolFailure* failure);
+// Removes a staged file that will not be moved into place.
+void DiscardOutputFile(const std::string& staging);

@@ -6,36 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/qvx/dib_pixels.h"
 #include "tools/qvx/library.h"
 #include "tools/qvx/png_errors.h"
+#include "tools/qvx/utf8.h"
 
 namespace {
-
-// The pixel index at `x` of a row of 1, 4 or 8 bits.
-uint32_t IndexAt(const uint8_t* row, uint32_t x, uint32_t bitCount) {
-    switch (bitCount) {
-    case 1:
-        return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4:
-        return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-    default:
-        return row[x];
-    }
-}
-
-// Blue, green, red of the pixel at `x`; black for an index past the table.
-void ColourAt(const SDibView& image, const uint8_t* row, uint32_t x, uint8_t* bgr) {
-    if (image.bitCount == 24) {
-        std::memcpy(bgr, row + uint64_t(x) * 3, 3);
-        return;
-    }
-    const uint32_t index = IndexAt(row, x, image.bitCount);
-    if (index < image.colourCount) {
-        std::memcpy(bgr, image.colours + uint64_t(index) * kDibColourBytes, 3);
-    } else {
-        std::memset(bgr, 0, 3);
-    }
-}
 
 // What the row writer needs: the source, its layout in the file and a
 // scratch row for the layouts that interleave the alpha plane.
@@ -120,9 +96,43 @@ void FlushFile(png_structp png) {
     }
 }
 
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The texts as libpng takes them: tEXt for ASCII and for bytes that are
+// not UTF-8 (read as Latin-1, as tEXt is), iTXt for UTF-8 beyond ASCII.
+// The entries point into `metadata`.
+std::vector<png_text> PngTexts(const SImageMetadata& metadata) {
+    std::vector<png_text> texts;
+    for (const SImageText& text : metadata.texts) {
+        png_text entry{};
+        const bool international = !IsAscii(text.value) && IsUtf8(text.value);
+        entry.compression = international ? PNG_ITXT_COMPRESSION_NONE : PNG_TEXT_COMPRESSION_NONE;
+        entry.key = const_cast<char*>(text.key.c_str());
+        entry.text = const_cast<char*>(text.value.c_str());
+        if (international) {
+            entry.itxt_length = text.value.size();
+            entry.lang = const_cast<char*>("");
+            entry.lang_key = const_cast<char*>("");
+        } else {
+            entry.text_length = text.value.size();
+        }
+        texts.push_back(entry);
+    }
+    return texts;
+}
+
 // The libpng calls, behind the setjmp point that its errors return to.
+// `texts` lives outside, since a libpng error jumps past this function's
+// destructors.
 bool WriteWithLibpng(png_structp png, png_infop info, std::FILE* file, const SPngHeader& header,
-                     const SPngRows& rows) {
+                     const SPngRows& rows, const std::vector<png_text>& texts) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -140,12 +150,24 @@ bool WriteWithLibpng(png_structp png, png_infop info, std::FILE* file, const SPn
         png_set_pHYs(png, info, png_uint_32(dib.biXPelsPerMeter), png_uint_32(y),
                      PNG_RESOLUTION_METER);
     }
+    const SImageMetadata* metadata = rows.source->metadata;
+    if (metadata && metadata->TiffSize() != 0 && metadata->TiffSize() <= PNG_UINT_31_MAX) {
+        png_set_eXIf_1(png, info, png_uint_32(metadata->TiffSize()),
+                       const_cast<png_bytep>(metadata->TiffData()));
+    }
+    if (!texts.empty()) {
+        png_set_text(png, info, const_cast<png_textp>(texts.data()), int(texts.size()));
+    }
+    png_set_compression_level(png, kPngDeflateLevel);
     png_write_info(png, info);
     if (rows.layout == EPngLayout::kRgb) {
         png_set_bgr(png);
     }
     for (uint32_t y = 0; y < image.height; ++y) {
         png_write_row(png, FileRow(rows, y));
+        if (rows.source->rowsWritten) {
+            rows.source->rowsWritten(y + 1, image.height);
+        }
     }
     png_write_end(png, info);
     return true;
@@ -218,7 +240,9 @@ bool WritePng(const SPngSource& source, std::FILE* file, std::string* problem) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = info && WriteWithLibpng(png, info, file, header, rows);
+    const std::vector<png_text> texts =
+        source.metadata ? PngTexts(*source.metadata) : std::vector<png_text>();
+    const bool written = info && WriteWithLibpng(png, info, file, header, rows, texts);
     png_destroy_write_struct(&png, &info);
     if (!written) {
         *problem = errors.message[0] ? errors.message : "not enough memory";

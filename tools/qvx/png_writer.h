@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
+#include "tools/qvx/image_metadata.h"
 #include "tools/qvx/library.h"
 
 // How the pixels are laid out in the file.
@@ -17,7 +19,16 @@ struct SPngSource {
     // The image is an 8-bit plane: its bytes are grey levels, whatever its
     // colour table says.
     bool plane = false;
+    // EXIF data and texts to carry, or null.
+    const SImageMetadata* metadata = nullptr;
+    // Told after each row how many of the image's rows are written.
+    std::function<void(uint32_t done, uint32_t total)> rowsWritten;
 };
+
+// The deflate level of PNG files: fast, since the encoding dominates the
+// time of a conversion at the default level and the files are barely
+// smaller there.
+constexpr int kPngDeflateLevel = 3;
 
 // Without alpha: a grey PNG for a plane or an 8-bit image with the
 // identity grey ramp, a palette PNG of the DIB's depth for other images of
@@ -30,7 +41,9 @@ EPngLayout ChoosePngLayout(const SPngSource& source);
 const char* PngLayoutName(EPngLayout layout);
 
 // Writes `source` to `file` in the layout ChoosePngLayout gives, with the
-// resolution as pHYs when biXPelsPerMeter is set. A palette holds 2^depth
+// resolution as pHYs when biXPelsPerMeter is set, the metadata's EXIF data
+// as an eXIf chunk and its texts as tEXt chunks (iTXt for texts beyond
+// ASCII that are UTF-8). A palette holds 2^depth
 // entries: the DIB's colour table, black where it has fewer, so that every
 // index a pixel can hold names an entry. False with the reason when libpng
 // fails, the file cannot be written, the alpha plane does not fit or the

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kBarWidth = 40;
+const char kWriting[] = "writing";
 
 } // namespace
 
@@ -13,8 +14,23 @@ void CProgressBar::Update(uint32_t current, uint32_t total) {
     if (!m_enabled || total < kLargeFile) {
         return;
     }
+    m_large = true;
     const uint64_t reached = current < total ? current : total;
-    const int percent = int(reached * 100 / total);
+    Draw(int(reached * 100 / total));
+}
+
+void CProgressBar::UpdateWrite(uint32_t done, uint32_t total) {
+    if (!m_enabled || !m_large || total == 0) {
+        return;
+    }
+    if (m_label != kWriting) {
+        m_label = kWriting;
+        m_percent = -1;
+    }
+    Draw(int(uint64_t(done < total ? done : total) * 100 / total));
+}
+
+void CProgressBar::Draw(int percent) {
     if (percent == m_percent) {
         return;
     }
@@ -22,7 +38,7 @@ void CProgressBar::Update(uint32_t current, uint32_t total) {
     const int filled = percent * kBarWidth / 100;
     char number[8];
     std::snprintf(number, sizeof number, "%3d%%", percent);
-    m_out << "\rreading [" << std::string(size_t(filled), '#')
+    m_out << "\r" << m_label << " [" << std::string(size_t(filled), '#')
           << std::string(size_t(kBarWidth - filled), ' ') << "] " << number << std::flush;
     m_drawn = true;
 }
@@ -32,5 +48,7 @@ void CProgressBar::End() {
         m_out << '\n' << std::flush;
     }
     m_drawn = false;
+    m_large = false;
     m_percent = -1;
+    m_label = "reading";
 }

@@ -20,6 +20,9 @@ public:
     // The read has reached `current` of `total`; redraws when the shown
     // percentage changes.
     void Update(uint32_t current, uint32_t total);
+    // The file's bitmap is being written: `done` of `total` rows. Drawn as
+    // "writing" on the same line when the read was drawn.
+    void UpdateWrite(uint32_t done, uint32_t total);
     // Ends the bar's line, if one was drawn, so that what follows starts
     // on a line of its own; later updates draw a new bar.
     void End();
@@ -28,5 +31,9 @@ private:
     std::ostream& m_out;
     bool m_enabled;
     bool m_drawn = false;
+    bool m_large = false; // a read of kLargeFile bytes or more was reported
     int m_percent = -1;
+    const char* m_label = "reading";
+
+    void Draw(int percent);
 };

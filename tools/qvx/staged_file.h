@@ -32,5 +32,11 @@ bool MoveStagingFile(const std::string& from, const std::string& to, bool replac
 // Removes the file `path`; false when it could not be removed.
 bool RemoveStagingFile(const std::string& path);
 
+// From now on SIGINT, SIGTERM and SIGHUP (those not ignored) remove every
+// staging file that exists, then end the process as the signal would. The
+// signals are waited for on a thread of their own: call this once, first
+// thing in main, before any other thread starts.
+void RemoveStagingFilesOnSignals();
+
 // The system's words for an error number.
 std::string SystemErrorText(int error);
