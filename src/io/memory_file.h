@@ -36,10 +36,11 @@ public:
     uint64_t Position() const { return m_position; }
     // The bytes of a file that owns them (empty for a read-only view).
     const std::vector<uint8_t>& Bytes() const { return m_owned; }
-
-private:
+    // The bytes the file reads, owned or not, and their count.
     const uint8_t* Data() const { return m_borrowed ? m_borrowed : m_owned.data(); }
     uint64_t Size() const { return m_borrowed ? m_borrowedSize : m_owned.size(); }
+
+private:
 
     std::vector<uint8_t> m_owned;
     const uint8_t* m_borrowed = nullptr;

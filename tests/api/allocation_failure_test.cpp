@@ -1,7 +1,10 @@
 // Memory that runs out anywhere in a call: every global-memory allocation
 // and every C++ allocation made by each export on a few files fails in
-// turn, once and from then on. An image export answers 1, no exception
-// leaves a call, and every block it made is gone again.
+// turn, once and from then on, on both decode paths. On the reference path
+// an image export answers 1; on the fast path a channel's whole-inflate
+// block is optional (the step-by-step decode takes over when it cannot be
+// had), so the call may still succeed. On both no exception leaves a call
+// and every block it made is gone again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
+#include "platform/decode_path.h"
 #include "platform/testing.h"
 #include "support/failing_new.h"
 #include "support/sample_files.h"
@@ -52,7 +56,7 @@ int32_t CallAndFree(const char* path, int mode) {
 
 struct SFailure {
     const char* name;
-    std::function<uint64_t()> calls;      // allocations so far
+    std::function<uint64_t()> calls;          // allocations so far
     std::function<void(uint64_t, bool)> fail; // fail the n-th from now (0: none)
 };
 
@@ -65,7 +69,8 @@ const SFailure kFailures[] = {
              gwqvx::testing::FailNthGlobalAlloc(n);
          }
      }},
-    {"operator new", [] { return NewCalls(); }, [](uint64_t n, bool later) { FailNthNew(n, later); }},
+    {"operator new", [] { return NewCalls(); },
+     [](uint64_t n, bool later) { FailNthNew(n, later); }},
 };
 
 TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
@@ -78,36 +83,41 @@ TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
         }
     }
     ASSERT_EQ(chosen.size(), 4u);
-    for (const SSampleFile& sample : chosen) {
-        CTempFile file(sample.bytes);
-        for (int mode = 0; mode < 4; ++mode) {
-            for (const SFailure& failure : kFailures) {
-                SCOPED_TRACE(sample.name + ", export " + std::to_string(mode) + ", " +
-                             failure.name);
-                const size_t live = gwqvx::testing::LiveGlobalBlocks();
-                const uint64_t before = failure.calls();
-                const int32_t good = CallAndFree(file.c_str(), mode);
-                const uint64_t count = failure.calls() - before;
-                ASSERT_EQ(gwqvx::testing::LiveGlobalBlocks(), live);
-                for (bool later : {false, true}) {
-                    for (uint64_t k = 1; k <= count; ++k) {
-                        failure.fail(k, later);
-                        const int32_t result = CallAndFree(file.c_str(), mode);
-                        failure.fail(0, false);
-                        // The file information still answers 0 when only
-                        // its EXIF data could not be parsed.
-                        if (good == 0 && mode != 3) {
-                            EXPECT_EQ(result, 1) << "allocation " << k << " of " << count
-                                                 << (later ? " and later" : "") << " fails";
+    for (const EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
+        SetDecodePath(path);
+        for (const SSampleFile& sample : chosen) {
+            CTempFile file(sample.bytes);
+            for (int mode = 0; mode < 4; ++mode) {
+                for (const SFailure& failure : kFailures) {
+                    SCOPED_TRACE(sample.name + ", export " + std::to_string(mode) + ", " +
+                                 failure.name +
+                                 (path == EDecodePath::kFast ? ", fast path" : ", reference path"));
+                    const size_t live = gwqvx::testing::LiveGlobalBlocks();
+                    const uint64_t before = failure.calls();
+                    const int32_t good = CallAndFree(file.c_str(), mode);
+                    const uint64_t count = failure.calls() - before;
+                    ASSERT_EQ(gwqvx::testing::LiveGlobalBlocks(), live);
+                    for (bool later : {false, true}) {
+                        for (uint64_t k = 1; k <= count; ++k) {
+                            failure.fail(k, later);
+                            const int32_t result = CallAndFree(file.c_str(), mode);
+                            failure.fail(0, false);
+                            // The file information still answers 0 when only
+                            // its EXIF data could not be parsed.
+                            if (good == 0 && mode != 3 && path == EDecodePath::kReference) {
+                                EXPECT_EQ(result, 1) << "allocation " << k << " of " << count
+                                                     << (later ? " and later" : "") << " fails";
+                            }
+                            ASSERT_EQ(gwqvx::testing::LiveGlobalBlocks(), live)
+                                << "allocation " << k << " of " << count
+                                << (later ? " and later" : "") << " fails";
                         }
-                        ASSERT_EQ(gwqvx::testing::LiveGlobalBlocks(), live)
-                            << "allocation " << k << " of " << count
-                            << (later ? " and later" : "") << " fails";
                     }
                 }
             }
         }
     }
+    SetDecodePath(EDecodePath::kFast);
     EXPECT_EQ(gwqvx::testing::InvalidGlobalHandleUses(), 0u);
     gwqvx::testing::SkipSleeping(false);
 }

@@ -46,14 +46,14 @@ uint32_t CMemoryFile::Seek(int32_t distance, int32_t origin) {
 
 const uint8_t* CMemoryFile::InView(uint32_t* available) {
     *available = 0;
-    if (!m_inView || m_mode == 0) {
+    if (!m_inView || !IsOpen()) {
         return nullptr;
     }
     // As a disk file's view: no more than a 32-bit count from here.
-    if (m_position < m_bytes.size()) {
-        *available = static_cast<uint32_t>(std::min<uint64_t>(m_bytes.size() - m_position, 0xFFFFFFFFu));
+    if (Position() < Size()) {
+        *available = static_cast<uint32_t>(std::min<uint64_t>(Size() - Position(), 0xFFFFFFFFu));
     }
-    return m_bytes.data() + std::min<uint64_t>(m_position, m_bytes.size());
+    return Data() + std::min<uint64_t>(Position(), Size());
 }
 
 } // namespace qvxtest
