@@ -7,8 +7,8 @@
 
 #include "assembly/file_description.h"
 #include "assembly/read_conduit.h"
-#include "conduit/error_codes.h"
 #include "io/file.h"
+#include "platform/error_codes.h"
 #include "reader/reader.h"
 
 // What a request hands out: the whole picture, the frame (top layer with its

@@ -1,6 +1,6 @@
 // The error codes in words: one table for the C interface and the tool.
-#include "conduit/error_codes.h"
 #include "gwqvx/api.h"
+#include "platform/error_codes.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "conduit/error_codes.h"
 #include "gwqvx/api.h"
+#include "platform/error_codes.h"
 #include "platform/win32.h"
 
 // The colours an indexed bitmap's pixels stand for, when they are not the
@@ -24,5 +24,5 @@ struct SColourTable {
 // for a format that does not fit, ERR_NOT_SUPPORTED for a bitmap that is
 // not a DIB of 1, 4, 8 or 24 bits, ERR_OUT_OF_MEMORY when the pixels cannot
 // be had.
-KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours,
-                           uint32_t format, int32_t left, int32_t top, gwqvx_image* image);
+KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours, uint32_t format,
+                           int32_t left, int32_t top, gwqvx_image* image);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 #include "platform/win32.h"
 
 // Makes a new plane O from the transparency plane T (sized to `imageRect`)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "blend/blend.h"
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 #include "platform/win32.h"
 
 // Paints the layer image `image` through the plane `mask` (optional: none

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "assembly/dib_layout.h"
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 #include "platform/global_block.h"
 #include "platform/win32.h"
 

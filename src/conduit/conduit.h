@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conduit/error_codes.h"
 #include "conduit/records.h"
+#include "platform/error_codes.h"
 
 constexpr uint32_t kConduitMagic = 0xFF0C8680u;
 constexpr int kConduitEntries = 58;

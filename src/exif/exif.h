@@ -2,7 +2,7 @@
 // tree of fixed-layout records for the host, and releases such a tree.
 #pragma once
 
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 #include "platform/kelvor_error.h"
 #include "platform/kelvor_memory.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 
 class CKException : public std::exception {
 public:

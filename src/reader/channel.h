@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "conduit/error_codes.h"
 #include "io/file.h"
+#include "platform/error_codes.h"
 #include "platform/win32.h"
 
 // Makes a bitmap of `width` x `height` pixels of `depth` bits (1, 4, 8 or
@@ -20,8 +20,8 @@
 // and colour table only.
 // ERR_BAD_PARAMETER for another depth, a negative size (an inverted
 // rectangle) or one that does not fit 32 bits, or a null `handle`;
-// ERR_OUT_OF_MEMORY when the block cannot be had. The sizes come from the file: callers pass them computed
-// in 64 bits (right - left, for instance) so that nothing wraps on the way.
+// ERR_OUT_OF_MEMORY when the block cannot be had. The sizes come from the file: callers pass them
+// computed in 64 bits (right - left, for instance) so that nothing wraps on the way.
 KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
                                     uint8_t fill, HGLOBAL* handle);
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 #include "platform/global_block.h"
 #include "reader/block_loop.h"
 #include "reader/read_context.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "conduit/conduit.h"
-#include "conduit/error_codes.h"
 #include "conduit/records.h"
+#include "platform/error_codes.h"
 #include "platform/kelvor_error.h"
 #include "reader/read_context.h"
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "conduit/error_codes.h"
 #include "io/file.h"
+#include "platform/error_codes.h"
 
 // Compression codes of channel data as the file stores them.
 constexpr uint16_t kChannelRaw = 0;       // the rows' bytes one after another

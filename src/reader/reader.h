@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "conduit/conduit.h"
-#include "conduit/error_codes.h"
 #include "io/file.h"
+#include "platform/error_codes.h"
 
 // The host's decoder of stored composites in its own encoded format; the
 // reader only passes it on to the composite image bank.

@@ -1,7 +1,7 @@
 // The reader of files of major version 3 and lower.
 #pragma once
 
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 #include "reader/reader.h"
 
 // Reads the file of `state` from its start; the file must be closed. Answers

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assembly/file_description.h"
-#include "conduit/error_codes.h"
+#include "platform/error_codes.h"
 #include "support/byte_writer.h"
 #include "support/memory_file.h"
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "conduit/error_codes.h"
 #include "gwqvx/exif.h"
+#include "platform/error_codes.h"
 #include "platform/kelvor_memory.h"
 
 namespace gwqvx::testing {
