@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "assembly/dib_layout.h"
+#include "platform/dib_layout.h"
 
 namespace bench {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assembly/dib.h"
+#include "platform/dib.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
 
 } // namespace
 
-KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours,
-                           uint32_t format, int32_t left, int32_t top, gwqvx_image* image) {
+KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours, uint32_t format,
+                           int32_t left, int32_t top, gwqvx_image* image) {
     std::memset(image, 0, sizeof *image);
     const uint32_t channels = ChannelsOf(format);
     if (channels == 0) {

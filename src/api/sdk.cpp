@@ -12,13 +12,13 @@
 
 #include "api/decode.h"
 #include "api/pixels.h"
-#include "assembly/dib.h"
 #include "assembly/layer_conduit.h"
 #include "exif/exif.h"
 #include "gwqvx/api.h"
 #include "io/disk_file.h"
 #include "io/memory_file.h"
 #include "io/watched_file.h"
+#include "platform/dib.h"
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 #include "platform/mfc.h"
@@ -30,9 +30,9 @@ struct gwqvx_file {
     size_t size = 0;
     gwqvx_options options{};
     SFileDescription description{};
-    bool hasBank = false;      // a composite image bank, or version 3's thumbnail block
-    bool hasThumbnail = false; //
-    HGLOBAL exif = 0;          // the parsed tree
+    bool hasBank = false;           // a composite image bank, or version 3's thumbnail block
+    bool hasThumbnail = false;      //
+    HGLOBAL exif = 0;               // the parsed tree
     std::vector<uint8_t> exifBytes; // the EXIF field that gave it, as stored
     bool exifRead = false;
     std::vector<SLayerInfo> layers; // records only; their handles are gone
@@ -241,9 +241,8 @@ bool IsItem(gwqvx_item item) {
 // Runs the request for `item`; its main bitmap in `*bitmap` (the caller's),
 // the frame's transparency plane in `*transparency` and its alpha channel in
 // `*alpha`.
-gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
-                        HGLOBAL* transparency, HGLOBAL* alpha, SRect* frameRect,
-                        std::vector<uint8_t>* palette = nullptr) {
+gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLOBAL* transparency,
+                        HGLOBAL* alpha, SRect* frameRect, std::vector<uint8_t>* palette = nullptr) {
     const CSourceRead read(file);
     SDecodeSettings settings = SettingsOf(file, ModeOf(item));
     settings.paletteWanted = palette != nullptr;
@@ -378,7 +377,7 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) 
     info->y_resolution = a.resolution;
     info->resolution_unit = a.resolutionUnit;
     info->compression = CompressionOf(d.formatInfo.compression);
-    info->colour_model = a.greyscale ? GWQVX_COLOUR_GREY
+    info->colour_model = a.greyscale         ? GWQVX_COLOUR_GREY
                          : a.bitDepth2 >= 24 ? GWQVX_COLOUR_RGB
                                              : GWQVX_COLOUR_INDEXED;
     info->layer_count = a.layerCount;
@@ -410,8 +409,7 @@ GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif) {
     });
 }
 
-GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** data,
-                                            size_t* size) {
+GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** data, size_t* size) {
     if (data) {
         *data = nullptr;
     }
@@ -451,9 +449,8 @@ GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_for
         ReleaseBlock(alpha);
         if (status == GWQVX_OK) {
             // The frame is a layer's bitmap: an indexed one takes the file's colours.
-            const SColourTable colours = item == GWQVX_ITEM_FRAME
-                                             ? LayerColours(*file, palette)
-                                             : SColourTable{};
+            const SColourTable colours =
+                item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
             status = Note(*file,
                           Status(ConvertDib(bitmap, transparency, &colours, format, rect.left,
                                             rect.top, image)),

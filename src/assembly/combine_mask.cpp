@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assembly/dib.h"
 #include "blend/blend_tables.h"
+#include "platform/dib.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assembly/dib.h"
+#include "platform/dib.h"
 
 namespace {
 

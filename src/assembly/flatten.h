@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "assembly/dib.h"
 #include "conduit/records.h"
+#include "platform/dib.h"
 
 // What the flattening works on. The read conduit owns this record for the
 // whole read, keeps the canvas, coverage plane and palette in it, and

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "assembly/dib.h"
 #include "blend/blend_tables.h"
 #include "blend/byte_blocks.h"
+#include "platform/dib.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "assembly/dib.h"
+#include "platform/dib.h"
 
 #include <cstring>
 
@@ -14,6 +14,10 @@ constexpr uint8_t kSixteenColours[16][3] = {
     {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
     {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
+
+bool KnownDepth(uint32_t depth) {
+    return depth == 1 || depth == 4 || depth == 8 || depth == 24;
+}
 
 void PutEntry(uint8_t* table, uint32_t index, uint8_t red, uint8_t green, uint8_t blue,
               uint8_t reserved) {
@@ -43,7 +47,10 @@ void WriteColourCube(uint8_t* table) {
     }
 }
 
-void WriteColourTable(uint8_t* table, uint32_t bitCount, bool greyscale, const uint8_t* palette) {
+// The colour table of a new output bitmap: the grey ramp, the given
+// palette, or the default table of the depth.
+void WriteDefaultColourTable(uint8_t* table, uint32_t bitCount, bool greyscale,
+                             const uint8_t* palette) {
     const uint32_t entries = DibDefaultColours(bitCount);
     if (bitCount == 8 && greyscale) {
         WriteGreyRamp(table);
@@ -62,6 +69,19 @@ void WriteColourTable(uint8_t* table, uint32_t bitCount, bool greyscale, const u
     }
 }
 
+// The colour table of a new channel bitmap: black and white for 1 bit, the
+// grey ramp for 8 bits when `grey` is set; every other entry stays zero
+// (the block is zeroed).
+void WriteChannelColourTable(uint8_t* table, uint32_t depth, uint8_t grey) {
+    if (depth == 1) {
+        std::memset(table + 4, 255, 3); // entry 0 black, entry 1 white
+    } else if (depth == 8 && grey) {
+        WriteGreyRamp(table);
+    }
+}
+
+// The header of every bitmap the library makes: one plane, no compression,
+// the depth's default number of colours.
 void WriteHeader(uint8_t* block, uint32_t width, uint32_t height, uint32_t bitCount,
                  uint64_t stride) {
     SDibHeader header{};
@@ -116,7 +136,7 @@ KelvorErrorCode WriteNewDib(HGLOBAL block, HGLOBAL scratch, uint32_t width, uint
     const uint64_t stride = DibStride(width, bitCount);
     uint8_t* table = dib.Data() + kDibHeaderBytes;
     WriteHeader(dib.Data(), width, height, bitCount, stride);
-    WriteColourTable(table, bitCount, greyscale, palette);
+    WriteDefaultColourTable(table, bitCount, greyscale, palette);
     if (MakeFillRow(row.Data(), stride, width, bitCount, table, red, green, blue)) {
         uint8_t* pixels = table + uint64_t(kDibColourBytes) * DibDefaultColours(bitCount);
         for (uint32_t y = 0; y < height; ++y) {
@@ -161,32 +181,53 @@ KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_
     return ERR_NONE;
 }
 
-KelvorErrorCode CreatePlane(HGLOBAL* out, uint64_t width, uint64_t height, uint8_t fill) {
-    if (!out || width == 0 || height == 0) {
+KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
+                                    uint8_t fill, HGLOBAL* handle) {
+    if (!handle || !KnownDepth(depth) || width < 0 || height < 0 || width > INT32_MAX ||
+        height > INT32_MAX) {
         return ERR_BAD_PARAMETER;
     }
-    const uint64_t bytes = DibBlockBytes(width, height, 8);
-    if (width > INT32_MAX || height > INT32_MAX || !DibBytesFit(bytes)) {
+    *handle = 0;
+    const uint64_t stride = DibStride(uint64_t(width), depth);
+    const uint64_t offset = kDibHeaderBytes + uint64_t(kDibColourBytes) * DibDefaultColours(depth);
+    const uint64_t pixelBytes = stride * uint64_t(height);
+    if (!DibBytesFit(offset + pixelBytes)) {
         return ERR_OUT_OF_MEMORY;
     }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(bytes));
+    HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(offset + pixelBytes));
     if (!block) {
         return ERR_OUT_OF_MEMORY;
     }
     {
-        CLockedBlock plane(block);
-        if (!plane.Data()) {
+        CLockedBlock dib(block);
+        if (!dib.Data()) {
             GlobalFree(block);
             return ERR_OUT_OF_MEMORY;
         }
-        const uint64_t stride = DibStride(width, 8);
-        uint8_t* table = plane.Data() + kDibHeaderBytes;
-        WriteHeader(plane.Data(), uint32_t(width), uint32_t(height), 8, stride);
-        WriteGreyRamp(table);
-        std::memset(table + 256 * kDibColourBytes, fill, size_t(stride * height));
+        WriteHeader(dib.Data(), uint32_t(width), uint32_t(height), depth, stride);
+        WriteChannelColourTable(dib.Data() + kDibHeaderBytes, depth, grey);
+        if (fill != 0) {
+            std::memset(dib.Data() + offset, fill, static_cast<size_t>(pixelBytes));
+        }
     }
-    *out = block;
+    *handle = block;
     return ERR_NONE;
+}
+
+KelvorErrorCode CreatePlane(HGLOBAL* out, uint64_t width, uint64_t height, uint8_t fill) {
+    if (!out || width == 0 || height == 0) {
+        return ERR_BAD_PARAMETER;
+    }
+    if (width > INT32_MAX || height > INT32_MAX) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    HGLOBAL plane = 0;
+    const KelvorErrorCode result =
+        CreateChannelBitmap(int64_t(width), int64_t(height), 8, 1, fill, &plane);
+    if (result == ERR_NONE) {
+        *out = plane;
+    }
+    return result;
 }
 
 uint32_t NearestColourEntry(const uint8_t* colours, uint32_t count, uint8_t red, uint8_t green,

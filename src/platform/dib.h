@@ -1,14 +1,17 @@
-// Output bitmaps: the canvas, the coverage plane and every bitmap the read
-// conduit hands out are packed DIBs (dib_layout.h) in one moveable,
-// zero-initialised global-memory block. This file makes them, finds the
-// nearest colour of a colour table, copies palettes in (the reader copies
-// a stored composite's palette the same way), writes the resolution and
-// turns grey palettes into the identity grey ramp.
+// The library's bitmaps: the canvas, the coverage plane, every bitmap the
+// read conduit hands out and every channel bitmap the reader fills are
+// packed DIBs (dib_layout.h) in one moveable, zero-initialised
+// global-memory block: the 40-byte header, the colour table, then the rows
+// bottom-up, each padded to a multiple of 4 bytes. This module makes them
+// (CreateDIB, CreatePlane, CreateChannelBitmap, with one header writer),
+// finds the nearest colour of a colour table, copies palettes in (the
+// reader copies a stored composite's palette the same way), writes the
+// resolution and turns grey palettes into the identity grey ramp.
 #pragma once
 
 #include <cstdint>
 
-#include "assembly/dib_layout.h"
+#include "platform/dib_layout.h"
 #include "platform/error_codes.h"
 #include "platform/global_block.h"
 #include "platform/win32.h"
@@ -28,10 +31,23 @@ KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_
 
 // Makes an 8-bit plane with the grey ramp of `width` x `height` pixels,
 // every pixel (and the row padding) `fill`. Unlike CreateDIB it takes the
-// full sizes, as a layer's rectangle gives them. ERR_BAD_PARAMETER for a
-// zero size; ERR_OUT_OF_MEMORY for a size no DIB can have or a block that
-// cannot be had. Stores the handle in `*out` only on success.
+// full sizes, as a layer's rectangle gives them: the channel bitmap of
+// depth 8 with the grey ramp, but ERR_BAD_PARAMETER for a zero size; ERR_OUT_OF_MEMORY for a size
+// no DIB can have or a block that cannot be had. Stores the handle in `*out` only on success.
 KelvorErrorCode CreatePlane(HGLOBAL* out, uint64_t width, uint64_t height, uint8_t fill);
+
+// Makes a bitmap of `width` x `height` pixels of `depth` bits (1, 4, 8 or
+// 24) with every pixel byte set to `fill`. Colour table: black and white
+// for 1 bit; 16 zero entries for 4 bits; for 8 bits the grey ramp when
+// `grey` is non-zero, else 256 zero entries; none for 24 bits. A width or
+// height of 0 (an empty rectangle) makes a bitmap of no pixels: its header
+// and colour table only.
+// ERR_BAD_PARAMETER for another depth, a negative size (an inverted
+// rectangle) or one that does not fit 32 bits, or a null `handle`;
+// ERR_OUT_OF_MEMORY when the block cannot be had. The sizes come from the file: callers pass them
+// computed in 64 bits (right - left, for instance) so that nothing wraps on the way.
+KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
+                                    uint8_t fill, HGLOBAL* handle);
 
 // Index of the colour-table entry nearest to (red, green, blue) by squared
 // distance, the lower index on a tie; 0 for an empty table; -1 for a 24-bit

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assembly/dib_layout.h"
+#include "platform/dib_layout.h"
 #include "reader/channel_rows.h"
 #include "reader/decompress.h"
 
@@ -179,54 +179,7 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
     return result != ERR_NONE ? result : finished;
 }
 
-void WriteColourTable(uint8_t* table, uint32_t depth, uint8_t grey) {
-    if (depth == 1) {
-        std::memset(table + 4, 255, 3); // entry 0 black, entry 1 white
-    } else if (depth == 8 && grey) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            std::memset(table + 4 * i, static_cast<int>(i), 3);
-        }
-    }
-}
-
 } // namespace
-
-KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
-                                    uint8_t fill, HGLOBAL* handle) {
-    if (!handle || !KnownDepth(depth) || width < 0 || height < 0 || width > INT32_MAX ||
-        height > INT32_MAX) {
-        return ERR_BAD_PARAMETER;
-    }
-    *handle = 0;
-    const uint32_t colours = DibDefaultColours(depth);
-    const uint64_t offset = kDibHeaderBytes + uint64_t(kDibColourBytes) * colours;
-    const uint64_t pixelBytes = DibStride(uint64_t(width), depth) * uint64_t(height);
-    if (!DibBytesFit(offset + pixelBytes)) {
-        return ERR_OUT_OF_MEMORY;
-    }
-    HGLOBAL block = 0;
-    uint8_t* dib = AllocateLocked(offset + pixelBytes, &block);
-    if (!dib) {
-        return ERR_OUT_OF_MEMORY;
-    }
-    SDibHeader header{};
-    header.biSize = kDibHeaderBytes;
-    header.biWidth = static_cast<int32_t>(width);
-    header.biHeight = static_cast<int32_t>(height);
-    header.biPlanes = 1;
-    header.biBitCount = depth;
-    header.biSizeImage = static_cast<uint32_t>(pixelBytes);
-    header.biClrUsed = colours;
-    header.biClrImportant = colours;
-    std::memcpy(dib, &header, sizeof header);
-    WriteColourTable(dib + kDibHeaderBytes, depth, grey);
-    if (fill != 0) {
-        std::memset(dib + offset, fill, static_cast<size_t>(pixelBytes));
-    }
-    GlobalUnlock(block);
-    *handle = block;
-    return ERR_NONE;
-}
 
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect) {

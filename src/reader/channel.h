@@ -1,9 +1,6 @@
-// Channel bitmaps and the decoding of one channel's data into them.
-//
-// A channel bitmap is a packed DIB in one movable, zero-initialised
-// global-memory block: the 40-byte header, the colour table, then the rows
-// bottom-up, each padded to a multiple of 4 bytes. Both functions answer
-// error codes and never raise.
+// Reads one channel's data into a rectangle of a channel bitmap
+// (CreateChannelBitmap, platform/dib.h). The function answers error codes
+// and never raises.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +8,6 @@
 #include "io/file.h"
 #include "platform/error_codes.h"
 #include "platform/win32.h"
-
-// Makes a bitmap of `width` x `height` pixels of `depth` bits (1, 4, 8 or
-// 24) with every pixel byte set to `fill`. Colour table: black and white
-// for 1 bit; 16 zero entries for 4 bits; for 8 bits the grey ramp when
-// `grey` is non-zero, else 256 zero entries; none for 24 bits. A width or
-// height of 0 (an empty rectangle) makes a bitmap of no pixels: its header
-// and colour table only.
-// ERR_BAD_PARAMETER for another depth, a negative size (an inverted
-// rectangle) or one that does not fit 32 bits, or a null `handle`;
-// ERR_OUT_OF_MEMORY when the block cannot be had. The sizes come from the file: callers pass them
-// computed in 64 bits (right - left, for instance) so that nothing wraps on the way.
-KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
-                                    uint8_t fill, HGLOBAL* handle);
 
 // Decodes one channel stored with compression `code` (0 raw, 1 run-length,
 // 2 deflate) into `rect` of `bitmap` (left, top, right, bottom in the

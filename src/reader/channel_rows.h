@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "assembly/dib_layout.h"
 #include "io/file.h"
+#include "platform/dib_layout.h"
 #include "platform/win32.h"
 
 // The bytes of each channel row and the part of it kept. Channel byte i

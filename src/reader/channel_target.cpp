@@ -1,6 +1,7 @@
 #include "reader/channel_target.h"
 
-#include "assembly/dib_layout.h"
+#include "platform/dib.h"
+#include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
 #include "reader/bitmap_budget.h"
 #include "reader/channel.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "assembly/dib_layout.h"
 #include "gwqvx/gwqvx.h"
+#include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
 #include "reader/channel_target.h"
 #include "reader/chunk.h"

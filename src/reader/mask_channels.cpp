@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dib.h"
 #include "platform/kelvor_error.h"
 #include "reader/channel_target.h"
 #include "reader/chunk.h"

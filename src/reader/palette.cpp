@@ -1,6 +1,6 @@
 #include "reader/palette.h"
 
-#include "assembly/dib.h"
+#include "platform/dib.h"
 #include "platform/kelvor_error.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"

@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "assembly/dib.h"
 #include "blend/blend_tables.h"
+#include "platform/dib.h"
 #include "platform/testing.h"
 
 namespace assembly_test {

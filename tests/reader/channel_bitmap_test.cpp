@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_fixture.h"
+#include "platform/dib.h"
 #include "platform/testing.h"
 #include "support/leak_check.h"
 

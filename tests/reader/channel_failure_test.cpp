@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_fixture.h"
+#include "platform/dib.h"
 #include "reader/decompress.h"
 #include "support/channel_data.h"
 #include "support/leak_check.h"

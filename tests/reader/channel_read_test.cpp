@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_fixture.h"
+#include "platform/dib.h"
 #include "platform/testing.h"
 #include "reader/decompress.h"
 #include "support/channel_data.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image_codecs.h"
+#include "platform/dib.h"
 #include "reader/channel.h"
 #include "tool_fixture.h"
 #include "tools/qvx/bmp_writer.h"

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include "image_codecs.h"
+#include "platform/dib.h"
 #include "reader/channel.h"
 #include "support/dib_view.h"
 #include "tool_fixture.h"

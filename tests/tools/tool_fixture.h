@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assembly/dib.h"
+#include "platform/dib.h"
 
 namespace qvxtest {
 
