@@ -28,21 +28,6 @@ std::unique_ptr<CKFileDisk> CreateDiskFile(const char* path) {
     return nullptr;
 }
 
-// The code for an exception that escaped the reader or the read conduit.
-// The reader turns its own failures into codes, so this is the last guard:
-// a C++ allocation that failed, or a failure nobody expected.
-KelvorErrorCode CodeOfCurrentException() {
-    try {
-        throw;
-    } catch (const CKException& failure) {
-        return failure.Code() != ERR_NONE ? failure.Code() : ERR_BAD_PARAMETER;
-    } catch (const std::bad_alloc&) {
-        return ERR_OUT_OF_MEMORY;
-    } catch (...) {
-        return ERR_BAD_PARAMETER;
-    }
-}
-
 } // namespace
 
 void InitDecodeRequest(SDecodeRequest& request) {
@@ -85,7 +70,7 @@ KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile*
             result = conduit.Finish();
         }
     } catch (...) {
-        result = CodeOfCurrentException();
+        result = CaughtErrorCode();
     }
     if (result != ERR_NONE) {
         conduit.ReleaseAll();

@@ -1,6 +1,5 @@
 // The generic directory of a maker note: every entry kept by its type, as an
 // array of SExifTagEntry. No next link is followed.
-#include <new>
 
 #include "exif/exif_internal.h"
 
@@ -86,10 +85,8 @@ CErrorAutoThrow ReadTagEntries(SExifParse& parse, uint32_t ifd, KmmAccessor& out
         }
         output = array;
         count = stored;
-    } catch (const CKException& caught) {
-        return CErrorAutoThrow(caught);
-    } catch (const std::bad_alloc&) {
-        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
+    } catch (...) {
+        return CErrorAutoThrow(CKException(CaughtErrorCode()));
     }
     return CErrorAutoThrow();
 }

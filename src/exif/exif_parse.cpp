@@ -8,7 +8,6 @@
 // bounded number of bytes, so that no field can make it loop, run long or
 // take memory without bound.
 #include <algorithm>
-#include <new>
 #include <unordered_set>
 
 #include "exif/exif_internal.h"
@@ -102,10 +101,8 @@ CErrorAutoThrow ForEachEntry(SExifParse& parse, uint32_t ifd, uint32_t count,
                 return result;
             }
         }
-    } catch (const CKException& caught) {
-        return CErrorAutoThrow(caught);
-    } catch (const std::bad_alloc&) {
-        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
+    } catch (...) {
+        return CErrorAutoThrow(CKException(CaughtErrorCode()));
     }
     return CErrorAutoThrow();
 }
@@ -138,10 +135,8 @@ CErrorAutoThrow WalkIfdChain(SExifParse& parse, uint32_t ifd, KmmAccessor& list,
             // Past the end (a cut directory or a bad link) reads as 0.
             ifd = parse.bytes.U32At(uint64_t(ifd) + 2 + uint64_t(declared) * kEntryBytes);
         }
-    } catch (const CKException& caught) {
-        return CErrorAutoThrow(caught);
-    } catch (const std::bad_alloc&) {
-        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
+    } catch (...) {
+        return CErrorAutoThrow(CKException(CaughtErrorCode()));
     }
     return CErrorAutoThrow();
 }
@@ -170,10 +165,8 @@ CErrorAutoThrow ParseExif(const KmmAccessor& field, KmmAccessor& output) {
         if (list != KMM_NULL) {
             output = list;
         }
-    } catch (const CKException& caught) {
-        return CErrorAutoThrow(caught);
-    } catch (const std::bad_alloc&) {
-        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
+    } catch (...) {
+        return CErrorAutoThrow(CKException(CaughtErrorCode()));
     }
     return CErrorAutoThrow();
 }

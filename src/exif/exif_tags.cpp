@@ -2,7 +2,6 @@
 // fills and with which reader), the handlers that store one entry, and the
 // tags that lead elsewhere (sub-directories, the thumbnail, the maker note).
 #include <cstddef>
-#include <new>
 #include <type_traits>
 
 #include "exif/exif_internal.h"
@@ -241,10 +240,8 @@ CErrorAutoThrow StoreEntry(SExifParse& parse, const SExifEntry& entry, const Kmm
                 break;
             }
         }
-    } catch (const CKException& caught) {
-        return CErrorAutoThrow(caught);
-    } catch (const std::bad_alloc&) {
-        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
+    } catch (...) {
+        return CErrorAutoThrow(CKException(CaughtErrorCode()));
     }
     return CErrorAutoThrow();
 }

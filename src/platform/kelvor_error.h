@@ -32,9 +32,28 @@ private:
     char m_text[32];
 };
 
-// Raises a CKException with `code`: the one way a failure leaves the place
-// where it was found.
+// The two halves of every bridge between error codes and exceptions:
+//
+// RaiseError raises a CKException with `code`: the one way a failure leaves
+// the place where it was found. In a build without NDEBUG, the environment
+// variable GWQVX_STOP_ON_ERROR stops the process there (abort, for a
+// debugger to catch): set to a code, at that code only; set to anything
+// else but 0, at every code.
 [[noreturn]] void RaiseError(KelvorErrorCode code);
+
+// Raises `code` unless it is ERR_NONE: a code answered by a call becomes
+// the failure of the caller.
+inline void RaiseIfError(KelvorErrorCode code) {
+    if (code != ERR_NONE) {
+        RaiseError(code);
+    }
+}
+
+// The code of the exception being handled; only inside a catch block. A
+// CKException answers its code (ERR_BAD_PARAMETER for one raised with
+// ERR_NONE: an exception is never a success), std::bad_alloc
+// ERR_OUT_OF_MEMORY, anything else ERR_BAD_PARAMETER.
+KelvorErrorCode CaughtErrorCode() noexcept;
 
 // Holds at most one CKException and answers its code (0 when empty).
 class CErrorAutoThrow {

@@ -8,12 +8,6 @@
 
 namespace {
 
-void Check(KelvorErrorCode code) {
-    if (code != ERR_NONE) {
-        RaiseError(code);
-    }
-}
-
 // Makes a bitmap of the rectangle's size, computed in 64 bits; a size no
 // bitmap can have is memory that cannot be had.
 CGlobalBlock MakeBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey, uint8_t fill) {
@@ -21,7 +15,7 @@ CGlobalBlock MakeBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t g
         RaiseError(ERR_OUT_OF_MEMORY);
     }
     HGLOBAL handle = 0;
-    Check(CreateChannelBitmap(width, height, depth, grey, fill, &handle));
+    RaiseIfError(CreateChannelBitmap(width, height, depth, grey, fill, &handle));
     return CGlobalBlock::Adopt(handle);
 }
 
@@ -33,14 +27,14 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
     const int64_t height = int64_t(target.bounds.bottom) - target.bounds.top;
     if (width < 0 || height < 0) {
         CGlobalBlock scratch = MakeBitmap(1, 1, target.depth, target.grey, target.fill);
-        Check(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement));
+        RaiseIfError(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement));
         return;
     }
     if (target.bitmap->Empty()) {
         RequireBitmapBudget(context, code, width, height, target.depth, target.placement);
         *target.bitmap = MakeBitmap(width, height, target.depth, target.grey, target.fill);
     }
-    Check(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement));
+    RaiseIfError(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement));
 }
 
 void DropBitmapWithoutPixels(CGlobalBlock& bitmap) {

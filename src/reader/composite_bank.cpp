@@ -124,8 +124,6 @@ void ReadCompositeBank(SBlockHeader& header, SBlockLoop& loop) {
             result = ReadImageAt(loop, candidates.full, candidates.fullAt, start, false);
         }
     }
-    if (result != ERR_NONE) {
-        RaiseError(result); // the loop stops here; where the file stands no longer matters
-    }
+    RaiseIfError(result); // the loop stops here; where the file stands no longer matters
     MoveToBankEnd(context, end);
 }

@@ -222,9 +222,9 @@ SCompositeOutcome ReadCompositeImage(const SCompositeAttributes& attributes, SBl
         } else {
             ReadCompositeChannels(*loop.context, attributes, bitmaps);
         }
-    } catch (const CKException& failure) {
+    } catch (const CKException&) {
         SCompositeOutcome outcome;
-        outcome.code = failure.Code();
+        outcome.code = CaughtErrorCode();
         return outcome;
     }
     DropBitmapWithoutPixels(bitmaps.image);

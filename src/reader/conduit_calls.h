@@ -47,7 +47,5 @@ KelvorErrorCode Call(const SConduit* table, Entry SConduit::*entry, Args... args
 template <class Entry, class... Args>
 void Deliver(const SConduit* table, Entry SConduit::*entry, Args... args) {
     KelvorErrorCode code = Call(table, entry, args...);
-    if (code != ERR_NONE) {
-        RaiseError(code);
-    }
+    RaiseIfError(code);
 }

@@ -81,11 +81,11 @@ KelvorErrorCode DecompressRow(uint16_t code, SDecompressor* context, vcKFile& fi
             DecodeDeflateRow(*context, file, row);
             break;
         }
-    } catch (const CKException& failure) {
+    } catch (const CKException&) {
         if (context) {
             context->failed = true;
         }
-        return failure.Code();
+        return CaughtErrorCode();
     }
     return ERR_NONE;
 }

@@ -131,8 +131,8 @@ KelvorErrorCode FinishDeflateDecompressor(SDecompressor& context, vcKFile& file)
     if (!inflater.failed) {
         try {
             TakeStreamEnd(inflater, file);
-        } catch (const CKException& failure) {
-            result = failure.Code();
+        } catch (const CKException&) {
+            result = CaughtErrorCode();
         }
     }
     if (inflater.streamOpen) {

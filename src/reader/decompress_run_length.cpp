@@ -89,8 +89,8 @@ KelvorErrorCode FinishRunLengthDecompressor(SDecompressor& context, vcKFile& fil
     }
     try {
         file.Seek(-source.buffered, 1);
-    } catch (const CKException& failure) {
-        return failure.Code();
+    } catch (const CKException&) {
+        return CaughtErrorCode();
     }
     source.buffered = 0;
     return ERR_NONE;

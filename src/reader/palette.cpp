@@ -25,9 +25,7 @@ CGlobalBlock ReadPaletteEntries(const SReadContext& context, uint32_t count) {
 
 void CopyPaletteInto(const CGlobalBlock& image, const CGlobalBlock& entries, uint32_t count) {
     const KelvorErrorCode result = ApplyPalette(image.Handle(), count, entries.Handle());
-    if (result != ERR_NONE) {
-        RaiseError(result);
-    }
+    RaiseIfError(result);
 }
 
 void ReadPalette(SBlockHeader& header, SBlockLoop& loop) {

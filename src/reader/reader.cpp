@@ -1,7 +1,6 @@
 #include "reader/reader.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/kelvor_error.h"
 #include "reader/attributes.h"
@@ -43,11 +42,9 @@ KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder) {
     SReadContext context = BeginRead(state);
     try {
         ReadFromHeader(context, state->table, decoder, formatInfo);
-    } catch (const CKException& failure) {
+    } catch (...) {
         context.file->Close();
-        return failure.Code();    } catch (const std::bad_alloc&) {
-        context.file->Close();
-        return ERR_OUT_OF_MEMORY;
+        return CaughtErrorCode();
     }
     if (formatInfo.majorVersion <= kLastOlderMajorVersion) {
         // The older reader opens the file again itself.

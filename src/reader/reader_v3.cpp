@@ -2,7 +2,6 @@
 #include "reader/reader_v3.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
@@ -130,11 +129,9 @@ KelvorErrorCode ReadQvxFileV3(SReaderState* state) {
     SReadContext context = BeginRead(state);
     try {
         ReadFromHeaderV3(context, state->table, formatInfo);
-    } catch (const CKException& failure) {
+    } catch (...) {
         context.file->Close();
-        return failure.Code();    } catch (const std::bad_alloc&) {
-        context.file->Close();
-        return ERR_OUT_OF_MEMORY;
+        return CaughtErrorCode();
     }
     const KelvorErrorCode result = Call(state->table, &SConduit::PutFormatInfo, &formatInfo);
     context.file->Close();

@@ -55,9 +55,7 @@ bool OfferThumbnail(const SBlockLoopV3& loop, const SCompositeV3& composite, CGl
     if (code == ERR_DECLINED) {
         return false;
     }
-    if (code != ERR_NONE) {
-        RaiseError(code);
-    }
+    RaiseIfError(code);
     return true;
 }
 

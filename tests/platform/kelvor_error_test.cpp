@@ -1,5 +1,9 @@
-// The error-code exception and its holder.
+// The error-code exception, its holder, and the two halves of the bridge
+// between codes and exceptions.
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,5 +86,63 @@ TEST(CErrorAutoThrowTest, HoldsACaughtException) {
     }
     EXPECT_EQ(KelvorErrorCode(result), ERR_READ);
 }
+
+// The code of whatever a bridge catches: every kind of exception the
+// library can meet.
+TEST(ErrorBridgeTest, CaughtErrorCodeAnswersEachKindOfException) {
+    const struct {
+        const char* name;
+        void (*raise)();
+        KelvorErrorCode expected;
+    } cases[] = {
+        {"a raised code", [] { RaiseError(ERR_READ); }, ERR_READ},
+        {"an exception raised with no code", [] { throw CKException(ERR_NONE); },
+         ERR_BAD_PARAMETER},
+        {"a failed allocation", [] { throw std::bad_alloc(); }, ERR_OUT_OF_MEMORY},
+        {"anything else", [] { throw std::runtime_error("other"); }, ERR_BAD_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        KelvorErrorCode code = ERR_NONE;
+        try {
+            c.raise();
+        } catch (...) {
+            code = CaughtErrorCode();
+        }
+        EXPECT_EQ(code, c.expected) << c.name;
+    }
+}
+
+TEST(ErrorBridgeTest, RaiseIfErrorRaisesOnlyAFailure) {
+    EXPECT_NO_THROW(RaiseIfError(ERR_NONE));
+    EXPECT_EQ(CodeRaisedBy([] { RaiseIfError(ERR_BAD_FILE); }), ERR_BAD_FILE);
+}
+
+#ifndef NDEBUG
+// GWQVX_STOP_ON_ERROR stops the process where the error is raised: at any
+// code, or at the one it names; 0 or nothing lets every error through.
+TEST(ErrorBridgeDeathTest, StopOnErrorStopsWhereTheErrorIsRaised) {
+    EXPECT_DEATH(
+        {
+            setenv("GWQVX_STOP_ON_ERROR", "1", 1);
+            RaiseError(ERR_READ);
+        },
+        "error 202 raised");
+    EXPECT_DEATH(
+        {
+            setenv("GWQVX_STOP_ON_ERROR", "331", 1);
+            try {
+                RaiseError(ERR_READ);
+            } catch (const CKException&) {
+            }
+            RaiseError(ERR_BAD_FILE);
+        },
+        "error 331 raised");
+    for (const char* off : {"0", ""}) {
+        setenv("GWQVX_STOP_ON_ERROR", off, 1);
+        EXPECT_EQ(CodeRaisedBy([] { RaiseError(ERR_READ); }), ERR_READ) << '"' << off << '"';
+    }
+    unsetenv("GWQVX_STOP_ON_ERROR");
+}
+#endif
 
 } // namespace
