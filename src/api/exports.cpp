@@ -1,7 +1,10 @@
-// The four exports the host calls. Each checks its arguments, zeroes its
-// outputs, runs one decode request and hands out what it produced; the
-// answer is 0 or 1. No exception crosses into the host.
+// The five exports the host calls. The four readers each check their
+// arguments, zero their outputs, run one decode request and hand out what
+// it produced; ReleaseQVXExifData frees the EXIF tree GetQVXFileInfo handed
+// out. The answer is 0 or 1. No exception crosses into the host.
 #include "api/decode.h"
+#include "exif/exif.h"
+#include "gwqvx/exif.h"
 #include "gwqvx/gwqvx.h"
 #include "platform/mfc.h"
 #include "platform/win32.h"
@@ -118,4 +121,17 @@ extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXFileInfo(const char* path, int32_t
                          Put<HGLOBAL>(exif, d.exif);
                          return true;
                      });
+}
+
+extern "C" GWQVX_API int32_t ReleaseQVXExifData(HGLOBAL* exif) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!exif) {
+        return 1;
+    }
+    try {
+        ReleaseExif(exif);
+    } catch (...) { // nothing may cross into the host
+        return 1;
+    }
+    return 0;
 }

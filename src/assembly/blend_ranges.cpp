@@ -40,7 +40,7 @@ double Max(double a, double b) {
 // The table being filled from entry `next` on. Entries only ever go
 // forward, so once `next` has passed the end nothing more can be written
 // and every loop stops there.
-struct CTableWriter {
+struct SRangeTableWriter {
     uint8_t* table;
     int next;
 
@@ -57,16 +57,19 @@ struct CTableWriter {
     }
 };
 
-struct SShape {
+// The two ramps of a range table, in the order they come: the first from
+// firstStart to firstEnd, the second from secondStart to secondEnd; `cap`
+// is the highest percentage reached.
+struct SRampShape {
     double cap;
-    double o, m, l, g;
+    double firstStart, firstEnd, secondStart, secondEnd;
 };
 
 // The ramps meet below full strength (a triangle or a trapezium cut short)
 // or reach it (the ordinary trapezium), in rising-first or falling-first
 // order.
-SShape ChooseShape(double b0, double b1, double b2, double b3, double t, double u,
-                   bool risingFirst) {
+SRampShape ChooseShape(double b0, double b1, double b2, double b3, double t, double u,
+                       bool risingFirst) {
     const double w = (t * b0 - u * b3) / (t - u);
     const double p = t * (w - b0);
     if (p >= 0.0 && p <= 100.0) {
@@ -86,37 +89,37 @@ void BuildRangeTable(uint8_t table[256], uint8_t b0, uint8_t b1, uint8_t b2, uin
     const double t = b1 != b0 ? 100.0 / (b1 + 1.0 - b0) : kSteepRise;
     const double u = b2 != b3 ? 100.0 / (static_cast<double>(b2) - b3) : kSteepFall;
     const bool risingFirst = b0 <= b3;
-    const SShape shape = ChooseShape(b0, b1, b2, b3, t, u, risingFirst);
+    const SRampShape shape = ChooseShape(b0, b1, b2, b3, t, u, risingFirst);
     double h = risingFirst ? 0.0 : 100.0;
-    double g = shape.g;
+    double g = shape.secondEnd;
 
-    CTableWriter out{table, 0};
-    out.FillTo(std::trunc(shape.o), h); // o is a bound, so this stops at it
+    SRangeTableWriter out{table, 0};
+    out.FillTo(std::trunc(shape.firstStart), h); // firstStart is a bound, so this stops at it
 
     if (risingFirst) {
-        while (!out.Done() && out.next < std::trunc(shape.m)) {
+        while (!out.Done() && out.next < std::trunc(shape.firstEnd)) {
             h = Min(h + t, shape.cap);
             out.Put(h);
         }
         h = Min(h + t, shape.cap);
     } else {
-        const double s = h / (shape.o - shape.m - 1.0);
-        while (!out.Done() && out.next <= std::trunc(shape.m)) {
+        const double s = h / (shape.firstStart - shape.firstEnd - 1.0);
+        while (!out.Done() && out.next <= std::trunc(shape.firstEnd)) {
             out.Put(h);
             h = Max(h + s, 0.0);
         }
     }
 
-    if (shape.l > out.next) {
-        out.FillTo(out.next + std::trunc(shape.l - out.next), h);
+    if (shape.secondStart > out.next) {
+        out.FillTo(out.next + std::trunc(shape.secondStart - out.next), h);
         if (!out.Done()) {
-            out.next = static_cast<int>(std::trunc(shape.l));
+            out.next = static_cast<int>(std::trunc(shape.secondStart));
         }
     }
 
     if (risingFirst) {
-        const double s = h / (shape.l - g - 1.0);
-        if (shape.l == g && g < 255.0) {
+        const double s = h / (shape.secondStart - g - 1.0);
+        if (shape.secondStart == g && g < 255.0) {
             g += 1.0;
         }
         while (!out.Done() && out.next <= std::trunc(g)) {

@@ -12,15 +12,15 @@ constexpr uint8_t kOpaque = 255;
 
 // The overlap of the two rectangles in the result's and the mask's own
 // pixels, clipped to both planes so that no pixel outside them is reached.
-struct SOverlap {
+struct SMaskOverlap {
     int64_t ox, oy; // top-left in the result
     int64_t kx, ky; // top-left in the mask plane
     int64_t width, height;
 };
 
-SOverlap FindOverlap(const RECT& imageRect, const RECT& maskRect, const SDibView& result,
-                     const SDibView& mask) {
-    SOverlap overlap{};
+SMaskOverlap FindOverlap(const RECT& imageRect, const RECT& maskRect, const SDibView& result,
+                         const SDibView& mask) {
+    SMaskOverlap overlap{};
     RECT both;
     if (!IntersectRect(&both, &imageRect, &maskRect)) {
         return overlap;
@@ -42,7 +42,7 @@ SOverlap FindOverlap(const RECT& imageRect, const RECT& maskRect, const SDibView
 
 // Sets to 0 every pixel of the result outside the overlap; the row padding
 // is left alone.
-void ClearOutside(const SDibView& result, const SOverlap& overlap) {
+void ClearOutside(const SDibView& result, const SMaskOverlap& overlap) {
     for (uint32_t y = 0; y < result.height; ++y) {
         uint8_t* row = result.Row(y);
         if (y < overlap.oy || y >= overlap.oy + overlap.height) {
@@ -55,7 +55,7 @@ void ClearOutside(const SDibView& result, const SOverlap& overlap) {
     }
 }
 
-void MultiplyOverlap(const SDibView& result, const SDibView& mask, const SOverlap& overlap) {
+void MultiplyOverlap(const SDibView& result, const SDibView& mask, const SMaskOverlap& overlap) {
     for (int64_t j = 0; j < overlap.height; ++j) {
         uint8_t* out = result.Row(uint32_t(overlap.oy + j)) + overlap.ox;
         const uint8_t* k = mask.Row(uint32_t(overlap.ky + j)) + overlap.kx;
@@ -90,10 +90,6 @@ KelvorErrorCode StartPlane(HGLOBAL transparency, const RECT& imageRect, HGLOBAL*
     return ERR_NONE;
 }
 
-bool IsPlane(const CLockedDib& dib) {
-    return dib.Valid() && dib.View().bitCount == 8;
-}
-
 } // namespace
 
 KelvorErrorCode CombineMask(HGLOBAL transparency, HGLOBAL mask, const RECT& imageRect,
@@ -112,7 +108,7 @@ KelvorErrorCode CombineMask(HGLOBAL transparency, HGLOBAL mask, const RECT& imag
         const CLockedDib maskPlane(mask);
         planes = IsPlane(plane) && IsPlane(maskPlane);
         if (planes) {
-            const SOverlap overlap =
+            const SMaskOverlap overlap =
                 FindOverlap(imageRect, maskRect, plane.View(), maskPlane.View());
             if (!outsideVisible) {
                 ClearOutside(plane.View(), overlap);

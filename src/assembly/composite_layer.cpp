@@ -162,10 +162,6 @@ void Copy(const SDibView& canvas, const SDibView& layer, const SDibView* mask,
     }
 }
 
-bool IsPlane(const CLockedDib& dib) {
-    return dib.Valid() && dib.View().bitCount == 8;
-}
-
 } // namespace
 
 KelvorErrorCode CompositeLayer(HGLOBAL canvas, HGLOBAL coverage, HGLOBAL image, HGLOBAL mask,

@@ -13,7 +13,7 @@ inline uint8_t MixWithWhite(uint32_t value, uint32_t alpha) {
 }
 
 // The part of the image that the plane covers, both top-aligned.
-struct SOverlap {
+struct SPlaneOverlap {
     const SDibView& image;
     const SDibView& plane;
     uint32_t width;
@@ -36,7 +36,7 @@ template <uint32_t kBytes> void MergePixels(uint8_t* pixel, const uint8_t* alpha
 // indices) or 3 (blue, green, red). Runs of 16 opaque pixels are left as
 // they are and runs of 16 clear ones become white (a = 0 gives
 // Div255Table[255 * 255] = 255 whatever the byte was).
-template <uint32_t kBytes> void MergeBytes(const SOverlap& o) {
+template <uint32_t kBytes> void MergeBytes(const SPlaneOverlap& o) {
     for (uint32_t y = 0; y < o.height; ++y) {
         uint8_t* pixel = o.image.Row(y);
         const uint8_t* alpha = o.plane.Row(y);
@@ -103,7 +103,7 @@ private:
 
 // Mixes the colour of each pixel's entry and stores the nearest entry of
 // the same table. Indices beyond the table have no colour and stay.
-void MergeThroughPalette(const SOverlap& o) {
+void MergeThroughPalette(const SPlaneOverlap& o) {
     // An index byte reaches 256 entries at most.
     const uint32_t count = o.image.colourCount < 256 ? o.image.colourCount : 256;
     CMergedIndexCache cache(o.image.colours, count);
@@ -131,8 +131,8 @@ void MergeWithWhite(HGLOBAL image, HGLOBAL plane) {
     }
     const SDibView& img = target.View();
     const SDibView& alpha = cover.View();
-    const SOverlap overlap{img, alpha, img.width < alpha.width ? img.width : alpha.width,
-                           img.height < alpha.height ? img.height : alpha.height};
+    const SPlaneOverlap overlap{img, alpha, img.width < alpha.width ? img.width : alpha.width,
+                                img.height < alpha.height ? img.height : alpha.height};
     if (img.bitCount == 24) {
         MergeBytes<3>(overlap);
     } else if (img.bitCount == 8 && IsGreyRamp(img)) {

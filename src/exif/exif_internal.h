@@ -90,12 +90,12 @@ inline uint32_t ValueOffset(const SExifParse& parse, const SExifEntry& entry) {
 }
 
 // Little-endian words of a record, at any address.
-inline uint32_t LoadU32(const void* at) {
+inline uint32_t LoadRecordU32(const void* at) {
     uint32_t value;
     std::memcpy(&value, at, 4);
     return value;
 }
-inline void StoreU32(void* at, uint32_t value) {
+inline void StoreRecordU32(void* at, uint32_t value) {
     std::memcpy(at, &value, 4);
 }
 

@@ -41,8 +41,8 @@ void LinkRecord(KmmAccessor& list, const KmmAccessor& record, const SExifIfdKind
     }
     try {
         CExifLock head(list, __LINE__);
-        uint32_t successor = kind.release(LoadU32(head.Bytes()));
-        StoreU32(head.Bytes(), KmmAssignField(successor, record));
+        uint32_t successor = kind.release(LoadRecordU32(head.Bytes()));
+        StoreRecordU32(head.Bytes(), KmmAssignField(successor, record));
     } catch (...) {
         kind.release(KmmAssignField(0, record)); // what the record owns goes with it
         throw;

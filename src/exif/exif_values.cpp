@@ -44,7 +44,7 @@ void ReadFixed(const SExifParse& parse, const SExifEntry& entry, uint32_t capaci
     }
     uint8_t* at = static_cast<uint8_t*>(slot);
     ConvertValues(parse.bytes, source, values, from, to, at + 4);
-    StoreU32(at, 1);
+    StoreRecordU32(at, 1);
 }
 
 // A new block with `values` numbers converted from `from` to `to` bytes;

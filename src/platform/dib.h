@@ -73,6 +73,12 @@ KelvorErrorCode ApplyPalette(HGLOBAL dib, uint32_t count, HGLOBAL entries);
 // block that cannot be locked is left alone and answers 0.
 KelvorErrorCode SetDIBResolution(HGLOBAL dib, uint32_t unit, double resolution);
 
+// Whether the locked block is a well-formed 8-bit DIB: a plane (coverage,
+// transparency, mask) as CreatePlane makes it.
+inline bool IsPlane(const CLockedDib& dib) {
+    return dib.Valid() && dib.View().bitCount == 8;
+}
+
 // Whether the DIB's colour table is the identity grey ramp (gwqvx/dib.hpp).
 using gwqvx::IsGreyRamp;
 

@@ -73,8 +73,8 @@ KelvorErrorCode ReadImageAt(SBlockLoop& loop, const SCompositeAttributes& attrib
 
 // The thumbnail candidate, then the full composite when the receiver
 // declines it; declining every candidate is not a failure.
-KelvorErrorCode OfferThumbnail(SBlockLoop& loop, const SBankCandidates& candidates,
-                               uint32_t start) {
+KelvorErrorCode OfferThumbnailCandidates(SBlockLoop& loop, const SBankCandidates& candidates,
+                                         uint32_t start) {
     KelvorErrorCode result =
         ReadImageAt(loop, candidates.thumbnail, candidates.thumbnailAt, start, true);
     if (result == ERR_DECLINED && candidates.fullAt != kNoImage &&
@@ -116,7 +116,7 @@ void ReadCompositeBank(SBlockHeader& header, SBlockLoop& loop) {
         const SBankCandidates candidates = ReadCandidates(context, count);
         const uint32_t start = FilePosition(context);
         if (wantThumbnail && candidates.thumbnailAt != kNoImage) {
-            result = OfferThumbnail(loop, candidates, start);
+            result = OfferThumbnailCandidates(loop, candidates, start);
         }
         // A failed thumbnail ends the read like any other failure: the full
         // composite's result does not cover it.

@@ -129,8 +129,8 @@ SCompositeOutcome DeliverComposite(const SBlockLoop& loop, SCompositeBitmaps& bi
     return outcome;
 }
 
-SCompositeOutcome OfferThumbnail(const SCompositeAttributes& attributes, const SBlockLoop& loop,
-                                 SCompositeBitmaps& bitmaps) {
+SCompositeOutcome OfferCompositeAsThumbnail(const SCompositeAttributes& attributes,
+                                            const SBlockLoop& loop, SCompositeBitmaps& bitmaps) {
     SCompositeOutcome outcome;
     if (!AcceptsThumbnail(loop.table, *loop.context, attributes.width, attributes.height,
                           attributes.bitDepth)) {
@@ -228,6 +228,6 @@ SCompositeOutcome ReadCompositeImage(const SCompositeAttributes& attributes, SBl
         return outcome;
     }
     DropBitmapWithoutPixels(bitmaps.image);
-    return asThumbnail ? OfferThumbnail(attributes, loop, bitmaps)
+    return asThumbnail ? OfferCompositeAsThumbnail(attributes, loop, bitmaps)
                        : DeliverComposite(loop, bitmaps);
 }

@@ -40,7 +40,7 @@ CGlobalBlock ReadCompositePalette(const SReadContext& context, uint32_t* count) 
 
 // Offers the image with AcceptThumbnail and delivers it when accepted.
 // Answers whether it was delivered.
-bool OfferThumbnail(const SBlockLoopV3& loop, const SCompositeV3& composite, CGlobalBlock image) {
+bool OfferV3Thumbnail(const SBlockLoopV3& loop, const SCompositeV3& composite, CGlobalBlock image) {
     if (!AcceptsThumbnail(loop.table, *loop.context, composite.width, composite.height,
                           composite.depth)) {
         return false;
@@ -86,5 +86,5 @@ bool ReadCompositeV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
         palette.Free();
     }
     DropBitmapWithoutPixels(image);
-    return OfferThumbnail(loop, composite, std::move(image));
+    return OfferV3Thumbnail(loop, composite, std::move(image));
 }

@@ -19,10 +19,6 @@ constexpr uint32_t kStyleValuesMinimum = 12;
 constexpr uint16_t kStyleWithValues = 1;
 constexpr uint16_t kStyleWithoutValues = 2;
 
-void StoreU32(uint8_t* to, uint32_t value) {
-    std::memcpy(to, &value, sizeof value);
-}
-
 uint8_t Bit(uint32_t flags, uint32_t bit) {
     return static_cast<uint8_t>((flags >> bit) & 1);
 }
@@ -37,16 +33,16 @@ void ReadShapeChunk(const SReadContext& context, SShapeInfo& shape) {
     shape.flagBit2 = Bit(flags, 2);
     shape.flagBit0 = Bit(flags, 0);
     uint8_t* record = reinterpret_cast<uint8_t*>(&shape);
-    StoreU32(record + offsetof(SShapeInfo, values), view.U32(10));
-    StoreU32(record + offsetof(SShapeInfo, values) + 4, view.U32(14));
+    StoreRecordU32(record + offsetof(SShapeInfo, values), view.U32(10));
+    StoreRecordU32(record + offsetof(SShapeInfo, values) + 4, view.U32(14));
 }
 
 } // namespace
 
 void StoreShapeStyle(const SShapeStyle& style, uint8_t* to) {
-    StoreU32(to, style.type);
-    StoreU32(to + 4, style.first);
-    StoreU32(to + 8, style.second);
+    StoreRecordU32(to, style.type);
+    StoreRecordU32(to + 4, style.first);
+    StoreRecordU32(to + 8, style.second);
 }
 
 SShapeStyle ReadShapeStyle(const SReadContext& context) {
@@ -84,7 +80,7 @@ CGlobalBlock ReadShape(const SReadContext& context, SShapeInfo& shape) {
     } else {
         RaiseError(ERR_BAD_FILE);
     }
-    StoreU32(payload + entryBlockAt, HandleValue(entries.Handle()));
+    StoreRecordU32(payload + entryBlockAt, HandleValue(entries.Handle()));
     std::memcpy(shape.payload, payload, sizeof payload);
     return entries;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "conduit/records.h"
 #include "platform/global_block.h"
@@ -17,6 +18,11 @@ struct SShapeStyle {
     uint32_t second; // type 1 only; 0 for type 2
 };
 constexpr uint32_t kShapeStyleBytes = 12;
+
+// A 32-bit value into a shape record's or payload's bytes, at any address.
+inline void StoreRecordU32(uint8_t* to, uint32_t value) {
+    std::memcpy(to, &value, sizeof value);
+}
 
 // Reads the extension at the file's position and delivers its shapes with
 // PutShape, then EndShapes when there was at least one. The shape count

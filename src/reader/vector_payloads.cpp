@@ -20,19 +20,37 @@ constexpr uint32_t kType1EntryFileBytes = kEntryTypeMinimum + kEntryDataMinimum;
 constexpr uint16_t kEntryValue = 1;
 constexpr uint16_t kEntryText = 2;
 constexpr uint16_t kEntryOtherValue = 3;
-constexpr uint32_t kTextStyleAt = 280; // within the entry's bytes from 4
+// A text entry's bytes, from the entry's byte 4 on: three flag bits as
+// bytes 0 to 2, three values, a double, a flag, the text, then its style.
+constexpr uint32_t kTextFirstValueAt = 3;
+constexpr uint32_t kTextSecondValueAt = 7;
+constexpr uint32_t kTextThirdValueAt = 11;
+constexpr uint32_t kTextDoubleAt = 15;
+constexpr uint32_t kTextFlagAt = 23;
+constexpr uint32_t kTextAt = 24;
+constexpr uint32_t kTextStyleAt = 280;
 
 // Types 2 to 4.
 constexpr uint32_t kOtherDataMinimum = 14;
 constexpr uint32_t kOtherEntryMinimum = 55;
 constexpr uint32_t kOtherEntryDoubles = 48;
+// An entry: six doubles, then a flag byte and a 16-bit value.
+constexpr uint32_t kOtherEntryFlagAt = kOtherEntryDoubles;
+constexpr uint32_t kOtherEntryValueAt = kOtherEntryDoubles + 1;
+// The payload: the name, a flag, a 16-bit value, the first style, a flag,
+// the second style, two bytes and a double.
+constexpr uint32_t kOtherNameAt = 4;
+constexpr uint32_t kOtherFirstFlagAt = 260;
+constexpr uint32_t kOtherValueAt = 261;
+constexpr uint32_t kOtherFirstStyleAt = 263;
+constexpr uint32_t kOtherSecondFlagAt = 275;
+constexpr uint32_t kOtherSecondStyleAt = 276;
+constexpr uint32_t kOtherFirstByteAt = 288;
+constexpr uint32_t kOtherSecondByteAt = 289;
+constexpr uint32_t kOtherDoubleAt = 290;
 
 constexpr uint32_t kCountMinimum = 8;
 constexpr uint32_t kNameStart = 6; // after the 16-bit length at offset 4
-
-void StoreU32(uint8_t* to, uint32_t value) {
-    std::memcpy(to, &value, sizeof value);
-}
 
 uint8_t Flag(uint8_t stored) {
     return stored != 0 ? 1 : 0;
@@ -62,12 +80,12 @@ void TakeTextEntry(const CChunkView& view, uint8_t* to) {
     to[0] = static_cast<uint8_t>(flags & 1);
     to[1] = static_cast<uint8_t>((flags >> 1) & 1);
     to[2] = static_cast<uint8_t>((flags >> 2) & 1);
-    StoreU32(to + 3, view.U32(t + 12));
-    StoreU32(to + 7, view.U32(t + 4));
-    StoreU32(to + 11, view.U32(t + 8));
-    view.Copy(t + 17, 8, to + 15);
-    to[23] = Flag(view.U8(t + 16));
-    CopyName(view, kNameStart, length, reinterpret_cast<char*>(to + 24));
+    StoreRecordU32(to + kTextFirstValueAt, view.U32(t + 12));
+    StoreRecordU32(to + kTextSecondValueAt, view.U32(t + 4));
+    StoreRecordU32(to + kTextThirdValueAt, view.U32(t + 8));
+    view.Copy(t + 17, 8, to + kTextDoubleAt);
+    to[kTextFlagAt] = Flag(view.U8(t + 16));
+    CopyName(view, kNameStart, length, reinterpret_cast<char*>(to + kTextAt));
 }
 
 // One entry of a type-1 shape: its type chunk, its data chunk, and for a
@@ -78,13 +96,13 @@ void ReadType1Entry(const SReadContext& context, uint8_t* entry) {
         const SChunk chunk = ReadSizedChunk(context, kEntryTypeMinimum);
         type = CChunkView(chunk).U16(4);
     }
-    StoreU32(entry, type);
+    StoreRecordU32(entry, type);
     const SChunk data = ReadSizedChunk(context, kEntryDataMinimum);
     if (type == kEntryValue || type == kEntryOtherValue) {
         if (data.length < kValueEntryMinimum) {
             RaiseError(ERR_BAD_FILE);
         }
-        StoreU32(entry + 4, CChunkView(data).U32(4));
+        StoreRecordU32(entry + 4, CChunkView(data).U32(4));
     } else if (type == kEntryText) {
         TakeTextEntry(CChunkView(data), entry + 4);
         StoreShapeStyle(ReadShapeStyle(context), entry + 4 + kTextStyleAt);
@@ -99,8 +117,8 @@ void ReadOtherEntry(const SReadContext& context, uint8_t* entry) {
     const SChunk chunk = ReadSizedChunk(context, kOtherEntryMinimum);
     const CChunkView view(chunk);
     view.Copy(4, kOtherEntryDoubles, entry);
-    entry[48] = Flag(view.U8(52));
-    view.Copy(53, 2, entry + 49);
+    entry[kOtherEntryFlagAt] = Flag(view.U8(4 + kOtherEntryDoubles));
+    view.Copy(4 + kOtherEntryDoubles + 1, 2, entry + kOtherEntryValueAt);
 }
 
 // The name and fields of a shape of types 2 to 4, from its data chunk: the
@@ -109,13 +127,13 @@ void ReadOtherEntry(const SReadContext& context, uint8_t* entry) {
 void TakeOtherData(const CChunkView& view, uint8_t* payload) {
     const uint32_t length = view.U16(4);
     const uint32_t b = kNameStart + length;
-    CopyName(view, kNameStart, length, reinterpret_cast<char*>(payload + 4));
-    payload[260] = Flag(view.U8(b));
-    view.Copy(b + 1, 2, payload + 261);
-    payload[275] = Flag(view.U8(b + 3));
-    payload[288] = view.U8(b + 4);
-    payload[289] = view.U8(b + 5);
-    view.Copy(b + 6, 8, payload + 290);
+    CopyName(view, kNameStart, length, reinterpret_cast<char*>(payload + kOtherNameAt));
+    payload[kOtherFirstFlagAt] = Flag(view.U8(b));
+    view.Copy(b + 1, 2, payload + kOtherValueAt);
+    payload[kOtherSecondFlagAt] = Flag(view.U8(b + 3));
+    payload[kOtherFirstByteAt] = view.U8(b + 4);
+    payload[kOtherSecondByteAt] = view.U8(b + 5);
+    view.Copy(b + 6, 8, payload + kOtherDoubleAt);
 }
 
 // Reads `count` entries of `entryBytes` into a new block.
@@ -136,25 +154,25 @@ CGlobalBlock ReadEntries(const SReadContext& context, uint32_t count, uint32_t e
 } // namespace
 
 CGlobalBlock ReadType1Payload(const SReadContext& context, uint8_t* payload) {
-    StoreU32(payload, kShapeType1PayloadSize);
+    StoreRecordU32(payload, kShapeType1PayloadSize);
     {
         const SChunk data = ReadSizedChunk(context, kType1DataMinimum);
         CChunkView(data).Copy(4, kType1DataBytes, payload + 4);
     }
     const uint32_t count = ReadEntryCount(context);
-    StoreU32(payload + kShapeType1EntryCount, count);
+    StoreRecordU32(payload + kShapeType1EntryCount, count);
     return ReadEntries(context, count, kShapeType1EntrySize, kType1EntryFileBytes, ReadType1Entry);
 }
 
 CGlobalBlock ReadOtherPayload(const SReadContext& context, uint8_t* payload) {
-    StoreU32(payload, kShapeOtherPayloadSize);
+    StoreRecordU32(payload, kShapeOtherPayloadSize);
     {
         const SChunk data = ReadSizedChunk(context, kOtherDataMinimum);
         TakeOtherData(CChunkView(data), payload);
     }
-    StoreShapeStyle(ReadShapeStyle(context), payload + 263);
-    StoreShapeStyle(ReadShapeStyle(context), payload + 276);
+    StoreShapeStyle(ReadShapeStyle(context), payload + kOtherFirstStyleAt);
+    StoreShapeStyle(ReadShapeStyle(context), payload + kOtherSecondStyleAt);
     const uint32_t count = ReadEntryCount(context);
-    StoreU32(payload + kShapeOtherEntryCount, count);
+    StoreRecordU32(payload + kShapeOtherEntryCount, count);
     return ReadEntries(context, count, kShapeOtherEntrySize, kOtherEntryMinimum, ReadOtherEntry);
 }

@@ -23,13 +23,8 @@ void PrintHelp(FILE* out) {
     std::fprintf(out, "usage: qvx COMMAND [ARGS...]\n"
                       "       qvx --version\n"
                       "\nRead QVX layered raster images.\n\ncommands:\n");
-    bool any = false;
     for (const SCommand* c = kCommands; c->name; ++c) {
         std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
-        any = true;
-    }
-    if (!any) {
-        std::fprintf(out, "  (none yet)\n");
     }
     std::fprintf(out, "\nRun 'qvx COMMAND --help' for the options of a command.\n");
 }
@@ -49,8 +44,8 @@ int main(int argc, char** argv) {
     }
     if (first == "--version") {
         const uint32_t version = gwqvx_version();
-        std::printf("qvx (gwqvx) %u.%u.%u\n", unsigned(version >> 16), unsigned(version >> 8 & 0xFF),
-                    unsigned(version & 0xFF));
+        std::printf("qvx (gwqvx) %u.%u.%u\n", unsigned(version >> 16),
+                    unsigned(version >> 8 & 0xFF), unsigned(version & 0xFF));
         return kExitOk;
     }
     for (const SCommand* c = kCommands; c->name; ++c) {
