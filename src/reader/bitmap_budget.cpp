@@ -51,8 +51,8 @@ uint64_t MostDecodedBytes(uint16_t code, uint64_t left) {
     }
 }
 
-void RequireBitmapBudget(const SReadContext& context, uint16_t code, int64_t width,
-                         int64_t height, uint16_t depth, const RECT& placement) {
+void RequireBitmapBudget(const SReadContext& context, uint16_t code, int64_t width, int64_t height,
+                         uint16_t depth, const RECT& placement) {
     // Sizes beyond 32 bits are refused by the bitmap's maker; below them
     // every product here fits 64 bits.
     if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX ||

@@ -45,7 +45,8 @@ KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder) {
         ReadFromHeader(context, state->table, decoder, formatInfo);
     } catch (const CKException& failure) {
         context.file->Close();
-        return failure.Code();    } catch (const std::bad_alloc&) {
+        return failure.Code();
+    } catch (const std::bad_alloc&) {
         context.file->Close();
         return ERR_OUT_OF_MEMORY;
     }

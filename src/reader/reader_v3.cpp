@@ -132,7 +132,8 @@ KelvorErrorCode ReadQvxFileV3(SReaderState* state) {
         ReadFromHeaderV3(context, state->table, formatInfo);
     } catch (const CKException& failure) {
         context.file->Close();
-        return failure.Code();    } catch (const std::bad_alloc&) {
+        return failure.Code();
+    } catch (const std::bad_alloc&) {
         context.file->Close();
         return ERR_OUT_OF_MEMORY;
     }

@@ -1,6 +1,6 @@
 // Memory that runs out anywhere in a call: every global-memory allocation
-// and every C++ allocation made by each export on a few files fails in
-// turn, once and from then on. An image export answers 1, no exception
+// and every C++ allocation made by each export on every file of the mixed
+// sample set fails in turn, once and from then on. An image export answers 1, no exception
 // leaves a call, and every block it made is gone again.
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ int32_t CallAndFree(const char* path, int mode) {
 
 struct SFailure {
     const char* name;
-    std::function<uint64_t()> calls;      // allocations so far
+    std::function<uint64_t()> calls;          // allocations so far
     std::function<void(uint64_t, bool)> fail; // fail the n-th from now (0: none)
 };
 
@@ -65,20 +65,13 @@ const SFailure kFailures[] = {
              gwqvx::testing::FailNthGlobalAlloc(n);
          }
      }},
-    {"operator new", [] { return NewCalls(); }, [](uint64_t n, bool later) { FailNthNew(n, later); }},
+    {"operator new", [] { return NewCalls(); },
+     [](uint64_t n, bool later) { FailNthNew(n, later); }},
 };
 
 TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
     gwqvx::testing::SkipSleeping(true);
-    std::vector<SSampleFile> chosen;
     for (const SSampleFile& sample : MixedSampleFiles(3)) {
-        if (sample.name == "v4-24-bits-code1" || sample.name == "v4-8-bit-palette-code2" ||
-            sample.name == "v4-stored-composite" || sample.name == "v3-24-bits-code2") {
-            chosen.push_back(sample);
-        }
-    }
-    ASSERT_EQ(chosen.size(), 4u);
-    for (const SSampleFile& sample : chosen) {
         CTempFile file(sample.bytes);
         for (int mode = 0; mode < 4; ++mode) {
             for (const SFailure& failure : kFailures) {
@@ -101,8 +94,8 @@ TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
                                                  << (later ? " and later" : "") << " fails";
                         }
                         ASSERT_EQ(gwqvx::testing::LiveGlobalBlocks(), live)
-                            << "allocation " << k << " of " << count
-                            << (later ? " and later" : "") << " fails";
+                            << "allocation " << k << " of " << count << (later ? " and later" : "")
+                            << " fails";
                     }
                 }
             }
