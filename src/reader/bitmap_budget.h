@@ -29,5 +29,5 @@ uint64_t MostDecodedBytes(uint16_t code, uint64_t left);
 // the one the read would reach anyway: ERR_BAD_PARAMETER for an unknown
 // code, ERR_READ when even the placed rows cannot be in the file, else
 // ERR_OUT_OF_MEMORY.
-void RequireBitmapBudget(const SReadContext& context, uint16_t code, int64_t width,
-                         int64_t height, uint16_t depth, const RECT& placement);
+void RequireBitmapBudget(const SReadContext& context, uint16_t code, int64_t width, int64_t height,
+                         uint16_t depth, const RECT& placement);

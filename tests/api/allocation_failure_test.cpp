@@ -1,10 +1,10 @@
 // Memory that runs out anywhere in a call: every global-memory allocation
-// and every C++ allocation made by each export on a few files fails in
-// turn, once and from then on, on both decode paths. On the reference path
-// an image export answers 1; on the fast path a channel's whole-inflate
-// block is optional (the step-by-step decode takes over when it cannot be
-// had), so the call may still succeed. On both no exception leaves a call
-// and every block it made is gone again.
+// and every C++ allocation made by each export on every file of the mixed
+// sample set fails in turn, once and from then on, on both decode paths.
+// On the reference path an image export answers 1; on the fast path a
+// channel's whole-inflate block is optional (the step-by-step decode takes
+// over when it cannot be had), so the call may still succeed. On both no
+// exception leaves a call and every block it made is gone again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -75,17 +75,9 @@ const SFailure kFailures[] = {
 
 TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
     gwqvx::testing::SkipSleeping(true);
-    std::vector<SSampleFile> chosen;
-    for (const SSampleFile& sample : MixedSampleFiles(3)) {
-        if (sample.name == "v4-24-bits-code1" || sample.name == "v4-8-bit-palette-code2" ||
-            sample.name == "v4-stored-composite" || sample.name == "v3-24-bits-code2") {
-            chosen.push_back(sample);
-        }
-    }
-    ASSERT_EQ(chosen.size(), 4u);
     for (const EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
         SetDecodePath(path);
-        for (const SSampleFile& sample : chosen) {
+        for (const SSampleFile& sample : MixedSampleFiles(3)) {
             CTempFile file(sample.bytes);
             for (int mode = 0; mode < 4; ++mode) {
                 for (const SFailure& failure : kFailures) {

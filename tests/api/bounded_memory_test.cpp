@@ -103,8 +103,8 @@ TEST(BoundedMemory, HugeLayersWhoseDataIsThereDecode) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CLeakCheck leaks;
-        CTempFile file(FileOf({HugeLayer(c.width, c.height, {0, 0, c.width, c.height}, 8)}, 4, 4,
-                              8, c.code));
+        CTempFile file(
+            FileOf({HugeLayer(c.width, c.height, {0, 0, c.width, c.height}, 8)}, 4, 4, 8, c.code));
         HGLOBAL image = 0;
         HGLOBAL transparency = 0;
         HGLOBAL alpha = 0;

@@ -33,9 +33,8 @@ struct SOutcome {
     bool exifTree = false;
 
     bool operator==(const SOutcome& o) const {
-        return result == o.result && blocks == o.blocks && width == o.width &&
-               height == o.height && bitDepth == o.bitDepth && exifPresent == o.exifPresent &&
-               exifTree == o.exifTree;
+        return result == o.result && blocks == o.blocks && width == o.width && height == o.height &&
+               bitDepth == o.bitDepth && exifPresent == o.exifPresent && exifTree == o.exifTree;
     }
 };
 
@@ -68,8 +67,8 @@ SOutcome Call(const std::string& path, int mode) {
         Keep(o, a);
         break;
     default:
-        o.result = GetQVXFileInfo(path.c_str(), &o.width, &o.height, &o.bitDepth,
-                                  &o.exifPresent, &a);
+        o.result =
+            GetQVXFileInfo(path.c_str(), &o.width, &o.height, &o.bitDepth, &o.exifPresent, &a);
         // The tree's records hold handles, which differ from call to call.
         o.exifTree = a != 0;
         ReleaseQVXExifData(&a);

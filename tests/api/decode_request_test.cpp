@@ -67,8 +67,8 @@ TEST(DecodeRequest, TheReadConduitGetsOptionsWord31) {
     EXPECT_EQ(format.majorVersion, 4) << "format information delivered";
 }
 
-// Whatever the read gives, the file is closed and destroyed; after a failure the read conduit holds nothing, and once the
-// request is gone nothing of it is left.
+// Whatever the read gives, the file is closed and destroyed; after a failure the read conduit holds
+// nothing, and once the request is gone nothing of it is left.
 TEST(DecodeRequest, EveryRunIsTornDown) {
     CTempFile good(SampleFile());
     // Cut after the palette, which the read conduit holds in image mode.

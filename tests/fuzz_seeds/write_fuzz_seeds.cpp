@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
         for (uint8_t depth = 0; depth < 4; ++depth) {
             const uint8_t width = 9;
             const uint8_t height = 5;
-            std::vector<uint8_t> bytes = {code, depth, 1, width - 1, height - 1, 0xFE, 0, width, height,
-                                          0x80};
+            std::vector<uint8_t> bytes = {code, depth, 1,     width - 1, height - 1,
+                                          0xFE, 0,     width, height,    0x80};
             const std::vector<uint8_t> data =
                 qvxtest::EncodeChannel(code, qvxtest::PatternRows(width, height, depth + 1));
             bytes.insert(bytes.end(), data.begin(), data.end());

@@ -27,11 +27,11 @@ ByteWriter Extras(uint32_t seed, uint16_t code, int32_t width, int32_t height) {
     ByteWriter extras;
     extras.Append(SelectionBlock(Box(0, 0, width, height), Box(0, 0, width, height),
                                  {MaskChannel(code, plane)}));
-    extras.Append(AlphaBank(
-        {AlphaChannelBlock("first", Box(0, 0, width, height), Box(0, 0, width, height),
-                           {MaskChannel(code, plane)}),
-         AlphaChannelBlock("second", Box(0, 0, 2, 2), Box(0, 0, 2, 2),
-                           {MaskChannel(code, PatternRows(2, 2, seed + 1))})}));
+    extras.Append(
+        AlphaBank({AlphaChannelBlock("first", Box(0, 0, width, height), Box(0, 0, width, height),
+                                     {MaskChannel(code, plane)}),
+                   AlphaChannelBlock("second", Box(0, 0, 2, 2), Box(0, 0, 2, 2),
+                                     {MaskChannel(code, PatternRows(2, 2, seed + 1))})}));
     extras.Append(ExtendedDataBlock({ValueField(int16_t(seed)), ExifField(SmallExifData())}));
     extras.Append(CompositeBankOf(
         {PatternComposite(CompositeFields(3, 2, 24, code, kStoredThumbnail), seed, true)}));
@@ -61,26 +61,27 @@ std::vector<SSampleFile> MixedSampleFiles(uint32_t seed) {
             ByteWriter file = LayeredFileOf(
                 picture, {CreatorBlock({CreatorText(0, "painter"), CreatorNumber(1, seed)})});
             file.Append(Extras(seed + code, code, picture.width, picture.height));
-            files.push_back({"v4-" + DepthName(depth) + "-code" + std::to_string(code),
-                             file.Data()});
+            files.push_back(
+                {"v4-" + DepthName(depth) + "-code" + std::to_string(code), file.Data()});
         }
     }
     // A stored full composite with its alpha, ahead of the layers it stands
     // for, and a composite of every compression.
     const SLayeredPicture under = random.Make(24, 0, 1);
-    ByteWriter stored = QvxFile(
-        {CompositeBankOf({PatternComposite(CompositeFields(5, 4, 24, 0), seed, true),
-                          PatternComposite(CompositeFields(3, 3, 8, 2, kStoredThumbnail), seed, false)})});
+    ByteWriter stored = QvxFile({CompositeBankOf(
+        {PatternComposite(CompositeFields(5, 4, 24, 0), seed, true),
+         PatternComposite(CompositeFields(3, 3, 8, 2, kStoredThumbnail), seed, false)})});
     files.push_back({"v4-stored-composite", stored.Data()});
     files.push_back({"v4-encoded-composite",
                      QvxFile({CompositeBank({CompositeFields(4, 3, 24, kStoredEncoded)},
                                             {EncodedCompositeBlock({1, 2, 3, 4, 5, 6})})})
                          .Data()});
-    files.push_back({"v4-stored-over-layers",
-                     LayeredFileOf(under, {CompositeBankOf({PatternComposite(
-                                              CompositeFields(under.width, under.height, 24, 1),
-                                              seed, false)})})
-                         .Data()});
+    files.push_back(
+        {"v4-stored-over-layers",
+         LayeredFileOf(under,
+                       {CompositeBankOf({PatternComposite(
+                           CompositeFields(under.width, under.height, 24, 1), seed, false)})})
+             .Data()});
 
     CRandomPicture rasters(seed + 100, /*rasterOnly=*/true);
     for (uint16_t code = 0; code <= 2; ++code) {
@@ -101,7 +102,8 @@ std::vector<SSampleFile> MixedSampleFiles(uint32_t seed) {
     // Damaged: cut in the middle of a layer, and one byte changed in a
     // compressed channel.
     const std::vector<uint8_t>& whole = files.front().bytes;
-    files.push_back({"v4-cut", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2)});
+    files.push_back(
+        {"v4-cut", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2)});
     std::vector<uint8_t> flipped = files[5].bytes;
     flipped[flipped.size() * 2 / 3] ^= 0x5A;
     files.push_back({"v4-flipped", flipped});

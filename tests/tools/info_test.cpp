@@ -158,8 +158,7 @@ TEST(InfoCommand, FailuresAreNamedAndTheOtherFilesStillReported) {
         EXPECT_NE(run.out.find(good.Path()), std::string::npos);
         EXPECT_EQ(run.err, cut.Path() + ": file ends early or is damaged (ERR_READ)\n" + missing +
                                ": cannot open: No such file or directory (ERR_OPEN_READ)\n" +
-                               foreign.Path() +
-                               ": not a QVX file (ERR_BAD_FILE)\n" + bad.Path() +
+                               foreign.Path() + ": not a QVX file (ERR_BAD_FILE)\n" + bad.Path() +
                                ": not a QVX file (ERR_BAD_FILE)\n" + wrongFirst.Path() +
                                ": damaged or unsupported QVX file (ERR_BAD_FILE)\n" + longName +
                                ": file name longer than 512 characters (ERR_BAD_PARAMETER)\n");
@@ -177,8 +176,9 @@ TEST(InfoCommand, UsageErrors) {
     }
     SRun run = Info({"--", "-named-like-an-option.qvx"});
     EXPECT_EQ(run.status, 1) << "after --, a file name";
-    EXPECT_EQ(run.err,
-              "-named-like-an-option.qvx: cannot open: No such file or directory (ERR_OPEN_READ)\n");
+    EXPECT_EQ(
+        run.err,
+        "-named-like-an-option.qvx: cannot open: No such file or directory (ERR_OPEN_READ)\n");
 }
 
 // A path that is not a regular file is refused at once, with the reason.

@@ -68,7 +68,7 @@ struct SGlobalHeap {
     std::unordered_map<uint32_t, SBlock> blocks;
     uint32_t nextHandle = 1;
     uint64_t allocCalls = 0;
-    uint64_t failAt = 0; // allocCalls value whose call fails; 0 = none
+    uint64_t failAt = 0;    // allocCalls value whose call fails; 0 = none
     bool failLater = false; // every call after failAt fails too
     uint64_t invalidUses = 0;
     uint64_t liveBytes = 0;
