@@ -1,7 +1,8 @@
 # gwqvx: the two commands of the README, and a few more for developers.
 #   make demo    decode the example picture (examples/sample.qvx)
 #   make test    build and run every test
-# Developers: make build, make asan, make windows, make bench, make format
+# Developers: make build, make asan, make windows, make windows-test, make bench,
+# make format
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,7 +10,7 @@ CMAKE_FLAGS ?=
 # The builds' own make runs below this one: no directory lines from it.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: demo test build deps asan windows bench format clean
+.PHONY: demo test build deps asan windows windows-test bench format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -40,7 +41,15 @@ asan: deps
 windows:
 	@./scripts/install-deps.sh --cross
 	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-windows -j $(JOBS) --target gwqvx
+	@cmake --build build-windows -j $(JOBS) --target gwqvx qvx_host
+
+# The DLL run as a 32-bit Windows host runs it, under wine, and compared
+# with the Linux library byte for byte (scripts/windows-test.sh).
+windows-test: deps windows
+	@./scripts/install-deps.sh --wine
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target gwqvx qvx_host qvx_make_corpus
+	@./scripts/windows-test.sh $(BUILD) build-windows
 
 bench:
 	@./scripts/install-deps.sh --bench

@@ -9,6 +9,11 @@ set(CMAKE_C_COMPILER ${GWQVX_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${GWQVX_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${GWQVX_MINGW_PREFIX}-windres)
 
+# Doubles in SSE2 registers, never on the x87 unit: the x87 precision
+# control belongs to the host's thread, and at 64 bits it changes results.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 set(CMAKE_FIND_ROOT_PATH /usr/${GWQVX_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

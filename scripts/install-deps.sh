@@ -3,6 +3,8 @@
 #   scripts/install-deps.sh           library, tests and tool
 #   scripts/install-deps.sh --cross   also the 32-bit Windows cross compiler
 #   scripts/install-deps.sh --fuzz    also clang's fuzzing runtime
+#   scripts/install-deps.sh --wine    also wine with its 32-bit half, to run
+#                                     the DLL's host test
 # Runs apt-get as root or through password-less sudo; otherwise prints the
 # command to run and fails.
 set -eu
@@ -13,6 +15,7 @@ for option in "$@"; do
     --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
     --fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     --bench) packages="$packages libbenchmark-dev" ;;
+    --wine) packages="$packages wine wine64 wine32:i386" ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done
@@ -25,6 +28,12 @@ for package in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
+# The 32-bit half of wine is an i386 package.
+add_i386=""
+case "$missing" in
+*:i386*) dpkg --print-foreign-architectures | grep -qx i386 || add_i386=1 ;;
+esac
+
 if [ "$(id -u)" -eq 0 ]; then
     run=""
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
@@ -32,11 +41,15 @@ elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
 else
     echo "gwqvx needs these packages:$missing" >&2
     echo "Install them with:" >&2
+    [ -n "$add_i386" ] && echo "  sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
     echo "  sudo apt-get install -y$missing" >&2
     exit 1
 fi
 
 echo "Installing:$missing"
+if [ -n "$add_i386" ]; then
+    $run dpkg --add-architecture i386
+fi
 $run env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 # shellcheck disable=SC2086
 $run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

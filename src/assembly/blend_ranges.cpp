@@ -1,10 +1,15 @@
 // The weight tables are computed in percent (0..100) in double precision
 // and stored as bytes; the conversion factor is a hair above 2.55 so that
-// 100 percent gives exactly 255.
+// 100 percent gives exactly 255. The percentages add up step by step, so a
+// table depends on every rounding: the doubles are IEEE doubles (SSE2 on
+// 32-bit x86, never the x87 unit) in the default floating-point
+// environment, which makes the tables the same in every host.
 #include "assembly/blend_ranges.h"
 
 #include <cmath>
 #include <cstring>
+
+#include "platform/float_environment.h"
 
 namespace {
 
@@ -77,6 +82,7 @@ SShape ChooseShape(double b0, double b1, double b2, double b3, double t, double 
 } // namespace
 
 void BuildRangeTable(uint8_t table[256], uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    const CDefaultFloatEnvironment environment;
     const double t = b1 != b0 ? 100.0 / (b1 + 1.0 - b0) : kSteepRise;
     const double u = b2 != b3 ? 100.0 / (static_cast<double>(b2) - b3) : kSteepFall;
     const bool risingFirst = b0 <= b3;

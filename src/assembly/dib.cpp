@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/float_environment.h"
+
 namespace {
 
 constexpr uint8_t kCubeLevels[6] = {0, 51, 102, 153, 204, 255};
@@ -258,6 +260,7 @@ KelvorErrorCode SetDIBResolution(HGLOBAL dib, uint32_t unit, double resolution) 
     if (!ViewDib(block.Data(), block.Size(), &view)) {
         return ERR_BAD_PARAMETER;
     }
+    const CDefaultFloatEnvironment environment; // the same ppm in every host
     const double perCentimetre = unit == 1 ? resolution * 0.39370078740157477 : resolution;
     const double perMetre = perCentimetre * 100.0 + 0.5;
     // NaN fails both comparisons.

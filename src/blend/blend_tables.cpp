@@ -1,7 +1,5 @@
 #include "blend/blend_tables.h"
 
-#include <cmath>
-
 #include "platform/win32.h"
 
 const uint8_t* Div255Table = nullptr;
@@ -51,8 +49,13 @@ KelvorErrorCode BuildBlendTables() {
             entry = static_cast<uint8_t>(noise.Next() % 254);
         }
     }
-    for (int i = 0; i < 256; ++i) {
-        SqrtTable[i] = static_cast<uint8_t>(std::sqrt(i * (1.0 / 255.0)) * 255.0);
+    // The integer square root of 255 * i, in integers: the same bytes
+    // whatever floating-point precision the calling thread has set.
+    for (uint32_t i = 0, root = 0; i < 256; ++i) {
+        while ((root + 1) * (root + 1) <= 255 * i) {
+            ++root;
+        }
+        SqrtTable[i] = static_cast<uint8_t>(root);
     }
     for (uint32_t a = 0; a < 256; ++a) {
         RecipTable[a][0] = 0;

@@ -19,7 +19,7 @@ uint16_t TakeAttributeFields(const CChunkView& view, uint32_t base, SImageAttrib
                              SReadContext& context) {
     attributes.width = view.I32(base);
     attributes.height = view.I32(base + 4);
-    attributes.resolution = view.F64(base + 8);
+    view.F64(base + 8, &attributes.resolution);
     attributes.resolutionUnit = view.U8(base + 16);
     const uint16_t compression = view.U16(base + 17);
     attributes.bitDepth = view.U16(base + 19);

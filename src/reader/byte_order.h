@@ -17,9 +17,7 @@ inline int32_t LoadI32(const uint8_t* bytes) {
     return static_cast<int32_t>(LoadU32(bytes));
 }
 
-inline double LoadF64(const uint8_t* bytes) {
-    uint64_t bits = uint64_t(LoadU32(bytes)) | (uint64_t(LoadU32(bytes + 4)) << 32);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+inline void LoadF64(const uint8_t* bytes, double* out) {
+    const uint64_t bits = uint64_t(LoadU32(bytes)) | (uint64_t(LoadU32(bytes + 4)) << 32);
+    std::memcpy(out, &bits, sizeof *out);
 }

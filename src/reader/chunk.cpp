@@ -86,8 +86,8 @@ int32_t CChunkView::I32(uint32_t offset) const {
     return LoadI32(At(offset, 4));
 }
 
-double CChunkView::F64(uint32_t offset) const {
-    return LoadF64(At(offset, 8));
+void CChunkView::F64(uint32_t offset, double* out) const {
+    LoadF64(At(offset, 8), out);
 }
 
 RECT CChunkView::Rect(uint32_t offset) const {

@@ -44,7 +44,10 @@ public:
     uint16_t U16(uint32_t offset) const;
     uint32_t U32(uint32_t offset) const;
     int32_t I32(uint32_t offset) const;
-    double F64(uint32_t offset) const;
+    // A double, bit for bit. It is stored, not returned: a double returned
+    // by value passes through the x87 unit on 32-bit x86, which quiets a
+    // signalling NaN and can trap in a host that unmasked exceptions.
+    void F64(uint32_t offset, double* out) const;
     // Four signed 32-bit values: left, top, right, bottom.
     RECT Rect(uint32_t offset) const;
     // Copies `count` bytes from `offset` on.

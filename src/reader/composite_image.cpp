@@ -78,6 +78,14 @@ bool IsWholeDib(HGLOBAL handle) {
     return whole;
 }
 
+// The decoder is the host's object, laid out by the host's compiler (or by
+// hand, in C): it has the table of operations but not this compiler's type
+// information, which the sanitizer build would otherwise demand at the call.
+__attribute__((no_sanitize("vptr"))) uint8_t
+CallDecodeStream(VHostDecoder& decoder, const uint8_t* data, uint32_t length, HGLOBAL* image) {
+    return decoder.DecodeStream(data, length, image, kDecodeFourth, kDecodeFifth);
+}
+
 CGlobalBlock DecodeHostStream(VHostDecoder& decoder, const CGlobalBlock& data, uint32_t length) {
     HGLOBAL image = 0;
     uint8_t answer = 0;
@@ -85,8 +93,7 @@ CGlobalBlock DecodeHostStream(VHostDecoder& decoder, const CGlobalBlock& data, u
     {
         CGlobalLock bytes(data.Handle());
         try {
-            answer =
-                decoder.DecodeStream(bytes.Bytes(), length, &image, kDecodeFourth, kDecodeFifth);
+            answer = CallDecodeStream(decoder, bytes.Bytes(), length, &image);
         } catch (...) {
             // The host's failure, of whatever type, must not cross the
             // reader.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -79,6 +80,42 @@ TEST(BlendRangeTable, AnyBoundsFillTheWholeTable) {
         BuildRangeTable(second.data(), b[0], b[1], b[2], b[3]);
         ASSERT_EQ(table, second) << int(b[0]) << "," << int(b[1]) << "," << int(b[2]) << ","
                                  << int(b[3]);
+    }
+}
+
+// The calling thread's floating-point state is the host's: another rounding
+// mode and unmasked exceptions change no table and trap nowhere (any bounds,
+// so divisions by zero and undefined slopes included), and the thread gets
+// its state back.
+TEST(BlendRangeTable, TheCallersFloatingPointStateChangesNothing) {
+    std::mt19937 random(11);
+    std::vector<std::vector<uint8_t>> expected;
+    std::vector<uint32_t> bounds;
+    for (int i = 0; i < 3000; ++i) {
+        bounds.push_back(random());
+        const uint32_t b = bounds.back();
+        expected.push_back(Table(uint8_t(b), uint8_t(b >> 8), uint8_t(b >> 16), uint8_t(b >> 24)));
+    }
+    const int rounding = std::fegetround();
+    for (int mode : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+        for (size_t i = 0; i < bounds.size(); ++i) {
+            const uint32_t b = bounds[i];
+            const std::vector<uint8_t> t =
+                Table(uint8_t(b), uint8_t(b >> 8), uint8_t(b >> 16), uint8_t(b >> 24));
+            if (t != expected[i]) {
+                fedisableexcept(FE_ALL_EXCEPT);
+                std::fesetround(rounding);
+                FAIL() << "rounding mode " << mode << ", bounds " << std::hex << b;
+            }
+        }
+        const int traps = fegetexcept();
+        const int now = std::fegetround();
+        fedisableexcept(FE_ALL_EXCEPT);
+        std::fesetround(rounding);
+        EXPECT_EQ(traps, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+        EXPECT_EQ(now, mode);
     }
 }
 

@@ -46,7 +46,9 @@ TEST(ReaderSizedChunk, ReadsTheWholeChunkAndStopsAfterIt) {
     EXPECT_EQ(view.U32(0), 18u);
     EXPECT_EQ(view.U16(4), 0xBEEF);
     EXPECT_EQ(view.U32(6), 0x12345678u);
-    EXPECT_EQ(view.F64(10), 2.5);
+    double value = 0;
+    view.F64(10, &value);
+    EXPECT_EQ(value, 2.5);
     EXPECT_EQ(view.U8(17), 0x40) << "the last byte of the double";
 }
 
