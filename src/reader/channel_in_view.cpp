@@ -121,22 +121,22 @@ bool DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows& r
 bool DecodeWholeDeflateChannel(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                                const RECT& rect) {
     std::unique_ptr<CScratch> inflated;
-    return DecodeWholeInView(file, dib, rows, rect,
-                             [&](const uint8_t* input, uint32_t available, uint64_t size,
-                                 uint64_t* consumed) -> const uint8_t* {
-                                 if (size > kLargestWhole) {
-                                     return nullptr;
-                                 }
-                                 inflated = std::make_unique<CScratch>(size);
-                                 size_t taken = 0;
-                                 if (!inflated->Bytes() ||
-                                     !InflateWholeStream(input, available, inflated->Bytes(),
-                                                         size_t(size), &taken)) {
-                                     return nullptr;
-                                 }
-                                 *consumed = taken;
-                                 return inflated->Bytes();
-                             });
+    return DecodeWholeInView(
+        file, dib, rows, rect,
+        [&](const uint8_t* input, uint32_t available, uint64_t size,
+            uint64_t* consumed) -> const uint8_t* {
+            if (size > kLargestWhole) {
+                return nullptr;
+            }
+            inflated = std::make_unique<CScratch>(size);
+            size_t taken = 0;
+            if (!inflated->Bytes() ||
+                !InflateWholeStream(input, available, inflated->Bytes(), size_t(size), &taken)) {
+                return nullptr;
+            }
+            *consumed = taken;
+            return inflated->Bytes();
+        });
 }
 
 namespace {

@@ -67,11 +67,11 @@ std::vector<SClipCase> ClipCases() {
     // used up (2 + 5 + 1017 bytes), the checksum comes in the next read;
     // and one byte earlier, so that the checksum is split across reads.
     const ChannelRows nextRead = PatternRows(113, 9, 7); // 1017 bytes
-    cases.push_back({"stored deflate, checksum in the next read", 2, DeflateChannel(nextRead, 0),
-                     nextRead});
+    cases.push_back(
+        {"stored deflate, checksum in the next read", 2, DeflateChannel(nextRead, 0), nextRead});
     const ChannelRows split = PatternRows(127, 8, 8); // 1016 bytes
-    cases.push_back({"stored deflate, checksum split across reads", 2, DeflateChannel(split, 0),
-                     split});
+    cases.push_back(
+        {"stored deflate, checksum split across reads", 2, DeflateChannel(split, 0), split});
     return cases;
 }
 
@@ -105,8 +105,8 @@ TEST_P(ChannelClip, OverhangingRectanglesKeepTheirPixelsAndTheFilePosition) {
         // The unclipped decode: the bitmap holds the whole rectangle.
         CBitmap whole;
         ASSERT_EQ(CreateChannelBitmap(w, h, 8, 1, 0, whole.Out()), ERR_NONE);
-        const uint64_t wholeEnd =
-            DecodeInto(c, whole.Get(), MakeRect(0, 0, w, h), second, MakeRect(0, 0, 4, 2), GetParam());
+        const uint64_t wholeEnd = DecodeInto(c, whole.Get(), MakeRect(0, 0, w, h), second,
+                                             MakeRect(0, 0, 4, 2), GetParam());
         EXPECT_EQ(wholeEnd, c.data.size());
         // A bitmap smaller than the rectangle on every side: it sits at
         // (3, 4) inside the rectangle and is 7 x 4 pixels.
@@ -124,8 +124,7 @@ TEST_P(ChannelClip, OverhangingRectanglesKeepTheirPixelsAndTheFilePosition) {
                     EXPECT_EQ(view.Index(x, y), secondRows[0][size_t(x - 5)]);
                     continue;
                 }
-                EXPECT_EQ(view.Index(x, y), c.rows[size_t(y + 4)][size_t(x + 3)])
-                    << x << ", " << y;
+                EXPECT_EQ(view.Index(x, y), c.rows[size_t(y + 4)][size_t(x + 3)]) << x << ", " << y;
             }
         }
     }

@@ -73,7 +73,8 @@ SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& da
     for (const auto& [steps, bitmap] :
          {std::make_pair(&run.colour, colour.Get()), std::make_pair(&run.plane, plane.Get())}) {
         for (const SChannelStep& step : *steps) {
-            const KelvorErrorCode result = ReadChannel(file, run.code, step.kind, bitmap, step.rect);
+            const KelvorErrorCode result =
+                ReadChannel(file, run.code, step.kind, bitmap, step.rect);
             out.results.push_back(result);
             out.positions.push_back(file.Position());
             if (result != ERR_NONE) {
@@ -135,8 +136,8 @@ TEST(ChannelPathEquivalence, EveryPrefixDecodesAlike) {
         const SChannelRun run = RunOf(code);
         for (size_t size = 0; size <= run.data.size(); ++size) {
             SCOPED_TRACE(::testing::Message() << "compression " << code << ", cut to " << size);
-            ExpectSameOnBothPaths(
-                run, std::vector<uint8_t>(run.data.begin(), run.data.begin() + size));
+            ExpectSameOnBothPaths(run,
+                                  std::vector<uint8_t>(run.data.begin(), run.data.begin() + size));
         }
     }
 }
@@ -145,10 +146,9 @@ TEST(ChannelPathEquivalence, ChangedBytesDecodeAlike) {
     for (uint16_t code = 1; code <= 2; ++code) {
         SCOPED_TRACE(code);
         const SChannelRun run = RunOf(code);
-        ForEachByteChange(run.data, {0x01, 0x10, 0x80, 0xFF},
-                          [&](const std::vector<uint8_t>& changed) {
-                              ExpectSameOnBothPaths(run, changed);
-                          });
+        ForEachByteChange(
+            run.data, {0x01, 0x10, 0x80, 0xFF},
+            [&](const std::vector<uint8_t>& changed) { ExpectSameOnBothPaths(run, changed); });
     }
 }
 
@@ -157,7 +157,8 @@ TEST(ChannelPathEquivalence, ChangedBytesDecodeAlike) {
 TEST(ChannelPathEquivalence, StreamsOfAnotherLengthDecodeAlike) {
     for (uint32_t rows : {5u, 6u, 7u}) {
         SCOPED_TRACE(rows);
-        SChannelRun run{2, DeflateChannel(PatternRows(11, rows, 9)), {}, {{0, MakeRect(0, 0, 11, 6)}}};
+        SChannelRun run{
+            2, DeflateChannel(PatternRows(11, rows, 9)), {}, {{0, MakeRect(0, 0, 11, 6)}}};
         const std::vector<uint8_t> next = DeflateChannel(PatternRows(11, 6, 10));
         run.data.insert(run.data.end(), next.begin(), next.end());
         run.plane.push_back({0, MakeRect(0, 0, 11, 6)});

@@ -130,7 +130,8 @@ const uint8_t* CMemoryFile::InView(uint32_t* available) {
     }
     // As a disk file's view: no more than a 32-bit count from here.
     if (m_position < m_bytes.size()) {
-        *available = static_cast<uint32_t>(std::min<uint64_t>(m_bytes.size() - m_position, 0xFFFFFFFFu));
+        *available =
+            static_cast<uint32_t>(std::min<uint64_t>(m_bytes.size() - m_position, 0xFFFFFFFFu));
     }
     return m_bytes.data() + std::min<uint64_t>(m_position, m_bytes.size());
 }

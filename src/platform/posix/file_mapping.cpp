@@ -54,10 +54,9 @@ HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWO
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                      SIZE_T bytes) {
     struct stat info;
-    if (!mapping || mapping == INVALID_HANDLE_VALUE || access != FILE_MAP_READ ||
-        offsetHigh != 0 || offsetLow != 0 || bytes != 0 ||
-        ::fstat(Descriptor(mapping), &info) != 0 || info.st_size <= 0 ||
-        uint64_t(info.st_size) > SIZE_MAX) {
+    if (!mapping || mapping == INVALID_HANDLE_VALUE || access != FILE_MAP_READ || offsetHigh != 0 ||
+        offsetLow != 0 || bytes != 0 || ::fstat(Descriptor(mapping), &info) != 0 ||
+        info.st_size <= 0 || uint64_t(info.st_size) > SIZE_MAX) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
