@@ -66,9 +66,10 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    // The readers go through the file from front to back.
+    // The readers go through the file from front to back: read ahead as
+    // they go (not the whole file at once: a request for the file's
+    // description reads its first blocks only).
     ::madvise(view, length, MADV_SEQUENTIAL);
-    ::madvise(view, length, MADV_WILLNEED);
     SViews& views = Views();
     std::lock_guard<std::mutex> guard(views.lock);
     views.lengths[view] = length;
