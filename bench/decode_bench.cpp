@@ -240,7 +240,8 @@ SBenchSet WriteSet(const std::string& directory, int layers) {
             GlobalFree(other);
             if (!same) {
                 GlobalFree(picture);
-                throw std::runtime_error("the " + variant.name + " file decodes to another picture");
+                throw std::runtime_error("the " + variant.name +
+                                         " file decodes to another picture");
             }
         }
     }

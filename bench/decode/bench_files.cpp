@@ -89,8 +89,8 @@ private:
 
 } // namespace
 
-std::vector<SBenchVariant> WriteBenchFiles(const std::string& directory, int layers,
-                                           int32_t side, bool keepStreams) {
+std::vector<SBenchVariant> WriteBenchFiles(const std::string& directory, int layers, int32_t side,
+                                           bool keepStreams) {
     std::vector<SBenchVariant> variants(3);
     const char* const kNames[] = {"raw", "run-length", "deflate"};
     const std::string count = std::to_string(layers) + (layers == 1 ? " layer" : " layers");

@@ -87,15 +87,15 @@ template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
         }
         for (size_t j = i; j < i + 16; ++j) {
             if (r.mask[j]) {
-                NormalPixelOfAlpha<N>(r.params, r.dst + j * N, r.src + j * N, r.coverage + j * r.coverageStep,
-                                      r.mask[j]);
+                NormalPixelOfAlpha<N>(r.params, r.dst + j * N, r.src + j * N,
+                                      r.coverage + j * r.coverageStep, r.mask[j]);
             }
         }
     }
     for (; i < r.n; ++i) {
         if (r.mask[i]) {
-            NormalPixelOfAlpha<N>(r.params, r.dst + i * N, r.src + i * N, r.coverage + i * r.coverageStep,
-                                  r.mask[i]);
+            NormalPixelOfAlpha<N>(r.params, r.dst + i * N, r.src + i * N,
+                                  r.coverage + i * r.coverageStep, r.mask[i]);
         }
     }
 }

@@ -146,10 +146,10 @@ void SimdBytes(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes, uin
     for (; bytes - i >= 16; i += 16) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i lo = Result8(mode, _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero),
-                                   lanesA, opaque);
-        const __m128i hi = Result8(mode, _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero),
-                                   lanesA, opaque);
+        const __m128i lo =
+            Result8(mode, _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), lanesA, opaque);
+        const __m128i hi =
+            Result8(mode, _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), lanesA, opaque);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
     for (; i < bytes; ++i) {

@@ -20,5 +20,4 @@ bool BlendOpaqueBytesScalar(uint8_t mode, uint8_t* dst, const uint8_t* src, size
                             uint32_t a);
 // The SSE2 form; the scalar one where the build has no SSE2 or the mode
 // has no SSE2 form (soft light).
-bool BlendOpaqueBytesSimd(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes,
-                          uint32_t a);
+bool BlendOpaqueBytesSimd(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes, uint32_t a);

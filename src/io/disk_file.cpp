@@ -14,6 +14,13 @@ namespace {
 // part answers positions below its failure value only.
 constexpr int64_t kLastPosition = int64_t(INVALID_SET_FILE_POINTER) - 1;
 
+// The largest file mapped. A 32-bit process has 2 GiB of addresses for
+// the file, the canvas and the layers together: larger files are read
+// through the system there, so that the map never costs a decode its
+// memory.
+constexpr uint64_t kLargestMappedFile =
+    sizeof(void*) < 8 ? uint64_t(256) << 20 : uint64_t(SIZE_MAX);
+
 } // namespace
 
 CKFileDisk::CKFileDisk(const char* path) : m_path{}, m_handle(INVALID_HANDLE_VALUE), m_mode(0) {
@@ -77,7 +84,7 @@ void CKFileDisk::MapForReading() {
     DWORD high = 0;
     const DWORD low = GetFileSize(m_handle, &high);
     const uint64_t size = uint64_t(high) << 32 | low;
-    if (low == INVALID_FILE_SIZE || size == 0 || size > SIZE_MAX) {
+    if (low == INVALID_FILE_SIZE || size == 0 || size > kLargestMappedFile) {
         return;
     }
     HANDLE mapping = CreateFileMappingA(m_handle, nullptr, PAGE_READONLY, 0, 0, nullptr);

@@ -95,10 +95,9 @@ void SetLastError(DWORD code);
 // are closed first. A file of no bytes cannot be mapped.
 #define PAGE_READONLY 0x02u
 #define FILE_MAP_READ 0x0004u
-HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD sizeHigh,
-                          DWORD sizeLow, const char* name);
-LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
-                     SIZE_T bytes);
+HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
+                          const char* name);
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 BOOL UnmapViewOfFile(const void* view);
 
 // Debug output: silent, as on Windows without a debugger attached.

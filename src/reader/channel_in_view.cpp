@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/decode_path.h"
+#include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 #include "reader/channel_rows.h"
 #include "reader/inflate_whole.h"
@@ -19,29 +20,19 @@ namespace {
 // decoded step by step.
 constexpr uint64_t kLargestWhole = uint64_t(1) << 31;
 
-// A block for the inflated rows, not zeroed: every byte is written before
-// it is read.
+// A block for decoded rows, locked while it lives and not zeroed: every
+// byte is written before it is read. Bytes() is null when it cannot be had.
 class CScratch {
 public:
-    explicit CScratch(uint64_t size, UINT flags = GMEM_MOVEABLE)
-        : m_handle(GlobalAlloc(flags, static_cast<SIZE_T>(size))),
-          m_bytes(m_handle ? static_cast<uint8_t*>(GlobalLock(m_handle)) : nullptr) {}
-    ~CScratch() {
-        if (m_handle) {
-            if (m_bytes) {
-                GlobalUnlock(m_handle);
-            }
-            GlobalFree(m_handle);
-        }
-    }
-    CScratch(const CScratch&) = delete;
-    CScratch& operator=(const CScratch&) = delete;
+    explicit CScratch(uint64_t size)
+        : m_block(CGlobalBlock::Adopt(GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size)))),
+          m_lock(m_block.Handle()) {}
 
-    uint8_t* Bytes() const { return m_bytes; }
+    uint8_t* Bytes() const { return m_lock.Data(); }
 
 private:
-    HGLOBAL m_handle;
-    uint8_t* m_bytes;
+    CGlobalBlock m_block;
+    CLockedBlock m_lock; // released before the block
 };
 
 // The kept part of decoded rectangle row y (one inside the bitmap).
@@ -121,22 +112,22 @@ bool DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows& r
 bool DecodeWholeDeflateChannel(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                                const RECT& rect) {
     std::unique_ptr<CScratch> inflated;
-    return DecodeWholeInView(file, dib, rows, rect,
-                             [&](const uint8_t* input, uint32_t available, uint64_t size,
-                                 uint64_t* consumed) -> const uint8_t* {
-                                 if (size > kLargestWhole) {
-                                     return nullptr;
-                                 }
-                                 inflated = std::make_unique<CScratch>(size);
-                                 size_t taken = 0;
-                                 if (!inflated->Bytes() ||
-                                     !InflateWholeStream(input, available, inflated->Bytes(),
-                                                         size_t(size), &taken)) {
-                                     return nullptr;
-                                 }
-                                 *consumed = taken;
-                                 return inflated->Bytes();
-                             });
+    return DecodeWholeInView(
+        file, dib, rows, rect,
+        [&](const uint8_t* input, uint32_t available, uint64_t size,
+            uint64_t* consumed) -> const uint8_t* {
+            if (size > kLargestWhole) {
+                return nullptr;
+            }
+            inflated = std::make_unique<CScratch>(size);
+            size_t taken = 0;
+            if (!inflated->Bytes() ||
+                !InflateWholeStream(input, available, inflated->Bytes(), size_t(size), &taken)) {
+                return nullptr;
+            }
+            *consumed = taken;
+            return inflated->Bytes();
+        });
 }
 
 namespace {

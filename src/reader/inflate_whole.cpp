@@ -17,8 +17,8 @@ bool InflateWholeStream(const uint8_t* input, size_t available, uint8_t* output,
     }
     size_t produced = 0;
     size_t taken = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress_ex(
-        inflater, input, available, output, size, &taken, &produced);
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(inflater, input, available, output, size, &taken, &produced);
     libdeflate_free_decompressor(inflater);
     if (result != LIBDEFLATE_SUCCESS || produced != size) {
         return false;

@@ -89,10 +89,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Corpus() {
                 const std::string name = std::string(d.name) + ", compression " +
                                          std::to_string(code) + ", seed " + std::to_string(seed);
                 files.emplace_back(name, LayeredFileOf(picture).Data());
-                files.emplace_back("version 3, " + name,
-                                   V3LayeredFileOf(CRandomPicture(seed * 17 + code, true)
-                                                       .Make(d.depth, d.greyscale, code))
-                                       .Data());
+                files.emplace_back(
+                    "version 3, " + name,
+                    V3LayeredFileOf(
+                        CRandomPicture(seed * 17 + code, true).Make(d.depth, d.greyscale, code))
+                        .Data());
             }
         }
     }

@@ -90,8 +90,7 @@ TEST(FlattenThresholds, EveryModeAtTheOpacityAndMaskThresholds) {
             for (uint8_t opacity : {0, 1, 254, 255}) {
                 SCOPED_TRACE(::testing::Message() << kind.name << ", mode " << int(mode)
                                                   << ", opacity " << int(opacity));
-                flatten_test::ExpectDecodesLikeTheReference(
-                    ThresholdPicture(kind, mode, opacity));
+                flatten_test::ExpectDecodesLikeTheReference(ThresholdPicture(kind, mode, opacity));
             }
         }
     }

@@ -13,8 +13,8 @@ namespace {
 
 using OpaqueBlocks = BlendTablesTest;
 
-const uint8_t kSeparableModes[] = {BlendDarken,   BlendLighten,   BlendMultiply,
-                                   BlendScreen,   BlendOverlay,   BlendHardLight,
+const uint8_t kSeparableModes[] = {BlendDarken,    BlendLighten,    BlendMultiply,
+                                   BlendScreen,    BlendOverlay,    BlendHardLight,
                                    BlendExclusion, BlendDifference, BlendSoftLight};
 
 TEST_F(OpaqueBlocks, SimdEqualsScalarForEveryValuePair) {
@@ -29,7 +29,8 @@ TEST_F(OpaqueBlocks, SimdEqualsScalarForEveryValuePair) {
             SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << ", opacity " << a);
             std::vector<uint8_t> scalar = canvas;
             std::vector<uint8_t> simd = canvas;
-            ASSERT_TRUE(BlendOpaqueBytesScalar(mode, scalar.data(), layer.data(), scalar.size(), a));
+            ASSERT_TRUE(
+                BlendOpaqueBytesScalar(mode, scalar.data(), layer.data(), scalar.size(), a));
             ASSERT_TRUE(BlendOpaqueBytesSimd(mode, simd.data(), layer.data(), simd.size(), a));
             ASSERT_EQ(simd, scalar);
         }

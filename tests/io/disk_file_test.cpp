@@ -48,19 +48,18 @@ private:
 
 // The mapped file (the fast path) and the file read through the system
 // keep the same contract.
-INSTANTIATE_TEST_SUITE_P(
-    Disk, FileContractTest,
-    ::testing::Values(SFileKind{"DiskMapped",
-                                [] {
-                                    return std::unique_ptr<FileFactory>(
-                                        new CDiskFiles<CKFileDisk>);
-                                }},
-                      SFileKind{"DiskReadThrough",
-                                [] {
-                                    return std::unique_ptr<FileFactory>(
-                                        new CDiskFiles<CReadThroughDiskFile>);
-                                }}),
-    FileKindName);
+INSTANTIATE_TEST_SUITE_P(Disk, FileContractTest,
+                         ::testing::Values(SFileKind{"DiskMapped",
+                                                     [] {
+                                                         return std::unique_ptr<FileFactory>(
+                                                             new CDiskFiles<CKFileDisk>);
+                                                     }},
+                                           SFileKind{"DiskReadThrough",
+                                                     [] {
+                                                         return std::unique_ptr<FileFactory>(
+                                                             new CDiskFiles<CReadThroughDiskFile>);
+                                                     }}),
+                         FileKindName);
 
 const Bytes kTen = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 

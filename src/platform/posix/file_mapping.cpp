@@ -54,10 +54,9 @@ HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWO
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                      SIZE_T bytes) {
     struct stat info;
-    if (!mapping || mapping == INVALID_HANDLE_VALUE || access != FILE_MAP_READ ||
-        offsetHigh != 0 || offsetLow != 0 || bytes != 0 ||
-        ::fstat(Descriptor(mapping), &info) != 0 || info.st_size <= 0 ||
-        uint64_t(info.st_size) > SIZE_MAX) {
+    if (!mapping || mapping == INVALID_HANDLE_VALUE || access != FILE_MAP_READ || offsetHigh != 0 ||
+        offsetLow != 0 || bytes != 0 || ::fstat(Descriptor(mapping), &info) != 0 ||
+        info.st_size <= 0 || uint64_t(info.st_size) > SIZE_MAX) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -67,9 +66,10 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    // The readers go through the file from front to back.
+    // The readers go through the file from front to back: read ahead as
+    // they go (not the whole file at once: a request for the file's
+    // description reads its first blocks only).
     ::madvise(view, length, MADV_SEQUENTIAL);
-    ::madvise(view, length, MADV_WILLNEED);
     SViews& views = Views();
     std::lock_guard<std::mutex> guard(views.lock);
     views.lengths[view] = length;
