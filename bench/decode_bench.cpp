@@ -15,8 +15,9 @@
 // system, zlib in 1 KiB steps). The reader over the disk file through a
 // counting file shows the file calls a decode makes on the fast path.
 // ApiRgba decodes each file through the C interface into RGBA8 pixels
-// (open, decode, free, close) and names DecodeQVX of the same file as its
-// reference. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global memory alive at
+// (open, decode into new pixels, free, close), ApiRgbaInto the same into
+// one buffer used again, as a viewer would; both name DecodeQVX of the same
+// file as their reference. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global memory alive at
 // once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks and
 // MiBRead, the file calls of one decode; FileMiB, the file's size.
 #include <benchmark/benchmark.h>
@@ -119,6 +120,25 @@ void ApiRgba(benchmark::State& state, const SBenchVariant* variant) {
         }
         benchmark::DoNotOptimize(image.pixels);
         gwqvx_image_free(&image);
+        gwqvx_close(file);
+    }
+    SetCounters(state, 0, {}, double(variant->fileBytes));
+}
+
+// The same round into one RGBA8 buffer of the caller's, used again.
+void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
+    std::vector<uint8_t> buffer(size_t(kPixels) * 4);
+    for (auto _ : state) {
+        gwqvx_file* file = nullptr;
+        gwqvx_image image;
+        if (gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) != GWQVX_OK ||
+            gwqvx_decode_into(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, buffer.data(), 0,
+                              buffer.size(), &image) != GWQVX_OK) {
+            gwqvx_close(file);
+            state.SkipWithError("the C interface failed");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
         gwqvx_close(file);
     }
     SetCounters(state, 0, {}, double(variant->fileBytes));
@@ -283,6 +303,8 @@ void RegisterAll(const SBenchSetup& setup) {
         for (const SBenchVariant& variant : set.variants) {
             Register("DecodeQVX/" + variant.name, references, DecodeQvxExport, &variant);
             Register("ApiRgba/" + variant.name, "DecodeQVX/" + variant.name, ApiRgba, &variant);
+            Register("ApiRgbaInto/" + variant.name, "DecodeQVX/" + variant.name, ApiRgbaInto,
+                     &variant);
         }
         Register("DecodeQVXReference/" + deflate->name, references, DecodeQvxReference, deflate);
         Register("ReaderOverDisk/" + deflate->name, references, ReaderOverDisk, deflate);

@@ -1,11 +1,14 @@
 #include "api/pixels.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/dib.h"
+#include "platform/pixel_memory.h"
 
 namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "pixels are packed as little-endian words");
 
 uint32_t ChannelsOf(uint32_t format) {
     switch (format) {
@@ -41,13 +44,20 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
         return;
     }
     if (view.bitCount == 24) {
-        if (channels == 4 && !alphaRow) {
-            for (uint32_t x = 0; x < width; ++x, row += 3, out += 4) {
-                out[0] = row[2];
-                out[1] = row[1];
-                out[2] = row[0];
-                out[3] = 255;
+        if (channels == 4 && !alphaRow && width > 0) {
+            // Four bytes in, one pixel out: blue, green, red and the next
+            // pixel's blue become red, green, blue and 255. The last pixel is
+            // taken byte by byte, so that no read passes the row.
+            for (uint32_t x = 0; x + 1 < width; ++x, row += 3, out += 4) {
+                uint32_t bgrx;
+                std::memcpy(&bgrx, row, sizeof bgrx);
+                const uint32_t rgba = (__builtin_bswap32(bgrx) >> 8) | 0xFF000000u;
+                std::memcpy(out, &rgba, sizeof rgba);
             }
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+            out[3] = 255;
             return;
         }
         for (uint32_t x = 0; x < width; ++x, row += 3, out += channels) {
@@ -79,7 +89,8 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
 } // namespace
 
 KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours, uint32_t format,
-                           int32_t left, int32_t top, gwqvx_image* image) {
+                           int32_t left, int32_t top, const SPixelTarget* target,
+                           gwqvx_image* image) {
     std::memset(image, 0, sizeof *image);
     const uint32_t channels = ChannelsOf(format);
     if (channels == 0) {
@@ -108,27 +119,38 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colou
     }
     // Sides are below 2^31, so the size fits in 64 bits. A bitmap of no
     // pixels (an empty rectangle's) gives an image of no pixels.
-    const uint64_t stride = uint64_t(view.width) * channels;
-    const uint64_t bytes = stride * view.height;
-    if (size_t(bytes) != bytes) {
-        return ERR_OUT_OF_MEMORY;
-    }
-    uint8_t* pixels = nullptr;
-    if (bytes != 0) {
-        pixels = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
-        if (!pixels) {
-            return ERR_OUT_OF_MEMORY;
-        }
-    }
-    for (uint32_t y = 0; y < view.height; ++y) {
-        ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr, channels,
-                   pixels + y * stride);
-    }
+    const uint64_t row = uint64_t(view.width) * channels;
+    uint64_t stride = row;
+    uint64_t bytes = row * view.height;
     image->width = int32_t(view.width);
     image->height = int32_t(view.height);
     image->left = left;
     image->top = top;
     image->format = format;
+    image->stride = size_t(row);
+    if (size_t(bytes) != bytes) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    uint8_t* pixels = nullptr;
+    if (target) {
+        stride = target->stride ? target->stride : row;
+        // The last row needs only its own bytes, not a whole stride.
+        const bool fits = bytes == 0 || (target->pixels && target->size >= row &&
+                                         (target->size - row) / stride >= view.height - 1);
+        if (stride < row || !fits) {
+            return kErrBufferTooSmall;
+        }
+        pixels = target->pixels;
+    } else if (bytes != 0) {
+        pixels = static_cast<uint8_t*>(AllocatePixels(size_t(bytes)));
+        if (!pixels) {
+            return ERR_OUT_OF_MEMORY;
+        }
+    }
+    for (uint32_t y = 0; bytes != 0 && y < view.height; ++y) {
+        ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr, channels,
+                   pixels + y * stride);
+    }
     image->stride = size_t(stride);
     image->pixels = pixels;
     return ERR_NONE;

@@ -23,6 +23,7 @@
 #include "platform/kelvor_error.h"
 #include "platform/mfc.h"
 #include "reader/exif_capture.h"
+#include "platform/pixel_memory.h"
 
 struct gwqvx_file {
     std::string path;              // a file on disk, unless `data` is set
@@ -288,6 +289,40 @@ gwqvx_status ReadExif(gwqvx_file& file) {
     return Note(file, GWQVX_OK, nullptr);
 }
 
+// gwqvx_decode into new pixels, or into `target`'s.
+gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
+                         const SPixelTarget* target, gwqvx_image* image) {
+    if (image) {
+        std::memset(image, 0, sizeof *image);
+    }
+    if (!file || !image || !IsItem(item) ||
+        (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        HGLOBAL bitmap = 0;
+        HGLOBAL transparency = 0;
+        HGLOBAL alpha = 0;
+        SRect rect{};
+        std::vector<uint8_t> palette;
+        gwqvx_status status =
+            DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect, &palette);
+        ReleaseBlock(alpha);
+        if (status == GWQVX_OK) {
+            // The frame is a layer's bitmap: an indexed one takes the file's colours.
+            const SColourTable colours =
+                item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
+            status = Note(*file,
+                          Status(ConvertDib(bitmap, transparency, &colours, format, rect.left,
+                                            rect.top, target, image)),
+                          nullptr);
+        }
+        ReleaseBlock(bitmap);
+        ReleaseBlock(transparency);
+        return status;
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -431,40 +466,22 @@ GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** da
 
 GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                                     gwqvx_image* image) {
-    if (image) {
-        std::memset(image, 0, sizeof *image);
-    }
-    if (!file || !image || !IsItem(item) ||
-        (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
-        return GWQVX_ERR_BAD_PARAMETER;
-    }
-    return Guarded([&] {
-        HGLOBAL bitmap = 0;
-        HGLOBAL transparency = 0;
-        HGLOBAL alpha = 0;
-        SRect rect{};
-        std::vector<uint8_t> palette;
-        gwqvx_status status =
-            DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect, &palette);
-        ReleaseBlock(alpha);
-        if (status == GWQVX_OK) {
-            // The frame is a layer's bitmap: an indexed one takes the file's colours.
-            const SColourTable colours =
-                item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
-            status = Note(*file,
-                          Status(ConvertDib(bitmap, transparency, &colours, format, rect.left,
-                                            rect.top, image)),
-                          nullptr);
-        }
-        ReleaseBlock(bitmap);
-        ReleaseBlock(transparency);
-        return status;
-    });
+    return DecodeImage(file, item, format, nullptr, image);
+}
+
+GWQVX_API gwqvx_status gwqvx_decode_into(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
+                                         void* pixels, size_t stride, size_t size,
+                                         gwqvx_image* image) {
+    SPixelTarget target;
+    target.pixels = static_cast<uint8_t*>(pixels);
+    target.stride = stride;
+    target.size = size;
+    return DecodeImage(file, item, format, &target, image);
 }
 
 GWQVX_API void gwqvx_image_free(gwqvx_image* image) {
     if (image) {
-        std::free(image->pixels);
+        FreePixels(image->pixels);
         std::memset(image, 0, sizeof *image);
     }
 }
@@ -571,8 +588,8 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
         } else {
             const SColourTable colours = LayerColours(*file, file->palette);
             const SRect rect = layer.imageRect;
-            status = Status(
-                ConvertDib(bitmap, transparency, &colours, format, rect.left, rect.top, image));
+            status = Status(ConvertDib(bitmap, transparency, &colours, format, rect.left, rect.top,
+                                       nullptr, image));
         }
         ReleaseBlock(bitmap);
         ReleaseBlock(transparency);
@@ -600,8 +617,8 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
             status = GWQVX_ERR_ABSENT;
         } else {
             const SRect rect = layer.maskRect;
-            status = Status(
-                ConvertDib(plane, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left, rect.top, mask));
+            status = Status(ConvertDib(plane, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left, rect.top,
+                                       nullptr, mask));
         }
         ReleaseBlock(plane);
         return Note(*file, status, nullptr);
