@@ -81,6 +81,7 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
                          {"--quiet", false},
                          {"--format", true},
                          {"--quality", true},
+                         {"--png-level", true},
                          {"--size", true},
                          {"--alpha", true}},
                         &parsed, &problem)) {
@@ -106,6 +107,12 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
             return "--quality takes a number from 1 to 100";
         }
         plan->encode.jpegQuality = int(number);
+    }
+    if (parsed.Has("--png-level")) {
+        if (!ParseNumber(parsed.Value("--png-level"), 0, 9, &number)) {
+            return "--png-level takes a zlib level from 0 to 9";
+        }
+        plan->encode.pngLevel = int(number);
     }
     if (parsed.Has("--size")) {
         if (!ParseNumber(parsed.Value("--size"), 1, kMaxSize, &number)) {
