@@ -1,11 +1,13 @@
 #include "api/pixels.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "assembly/dib.h"
+#include "platform/pixel_memory.h"
 
 namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are packed as little-endian words");
 
 uint32_t ChannelsOf(uint32_t format) {
     switch (format) {
@@ -41,13 +43,20 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
         return;
     }
     if (view.bitCount == 24) {
-        if (channels == 4 && !alphaRow) {
-            for (uint32_t x = 0; x < width; ++x, row += 3, out += 4) {
-                out[0] = row[2];
-                out[1] = row[1];
-                out[2] = row[0];
-                out[3] = 255;
+        if (channels == 4 && !alphaRow && width > 0) {
+            // Four bytes in, one pixel out: blue, green, red and the next
+            // pixel's blue become red, green, blue and 255. The last pixel is
+            // taken byte by byte, so that no read passes the row.
+            for (uint32_t x = 0; x + 1 < width; ++x, row += 3, out += 4) {
+                uint32_t bgrx;
+                std::memcpy(&bgrx, row, sizeof bgrx);
+                const uint32_t rgba = (__builtin_bswap32(bgrx) >> 8) | 0xFF000000u;
+                std::memcpy(out, &rgba, sizeof rgba);
             }
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+            out[3] = 255;
             return;
         }
         for (uint32_t x = 0; x < width; ++x, row += 3, out += channels) {
@@ -115,7 +124,7 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colou
     }
     uint8_t* pixels = nullptr;
     if (bytes != 0) {
-        pixels = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
+        pixels = static_cast<uint8_t*>(AllocatePixels(size_t(bytes)));
         if (!pixels) {
             return ERR_OUT_OF_MEMORY;
         }

@@ -22,6 +22,7 @@
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 #include "platform/mfc.h"
+#include "platform/pixel_memory.h"
 #include "reader/exif_capture.h"
 
 struct gwqvx_file {
@@ -467,7 +468,7 @@ GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_for
 
 GWQVX_API void gwqvx_image_free(gwqvx_image* image) {
     if (image) {
-        std::free(image->pixels);
+        FreePixels(image->pixels);
         std::memset(image, 0, sizeof *image);
     }
 }

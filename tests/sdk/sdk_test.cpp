@@ -72,6 +72,25 @@ TEST_F(Sdk, PixelsEqualTheExportsFromAPathAndFromMemory) {
     }
 }
 
+// A picture of more than 2 MiB of RGBA8 (its buffer is mapped, not taken
+// from the heap) comes out as the export gives it, its last pixel too.
+TEST_F(Sdk, LargePicturesToo) {
+    SLayerFields layer;
+    layer.imageRect = {0, 0, 1024, 520};
+    layer.savedRect = {0, 0, 1024, 520};
+    layer.channels = {{0, 1, Rows(1024, 520, 11)}, {0, 2, Rows(1024, 520, 22)},
+                      {0, 3, Rows(1024, 520, 33)}};
+    CTempFile path(LayeredFile({layer}, LayeredAttributes(1024, 520, 24, 1)).Data());
+    SHandle picture;
+    ASSERT_EQ(DecodeQVX(path.c_str(), &picture.handle, nullptr), 0);
+    SFile file;
+    ASSERT_EQ(gwqvx_open_path(path.c_str(), nullptr, &file.file, nullptr), GWQVX_OK);
+    SImage image;
+    ASSERT_EQ(gwqvx_decode(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image.image),
+              GWQVX_OK);
+    EXPECT_EQ(PixelsOf(image.image), PixelsOf(picture.handle, true));
+}
+
 // The frame is the top layer, placed where its image rectangle says.
 TEST_F(Sdk, TheFrameKnowsWhereItLies) {
     SLayerFields bottom;
