@@ -77,6 +77,8 @@ std::vector<uint8_t> CameraExif() {
     blob.Rationals(photo, 0x829A, {{1, 250}});
     blob.Shorts(photo, 0x8827, {400});
     blob.Bytes(photo, 0x9000, 7, {'0', '2', '3', '2'});
+    blob.Ascii(photo, 0x9010, "+02:00");
+    blob.Ascii(photo, 0xA434, "Lens 50mm");
     blob.Next(ifd0, ifd1);
     blob.DataOffset(ifd1, 0x0201, thumbnail);
     blob.Longs(ifd1, 0x0202, {sizeof kThumbnailJpeg});
@@ -232,6 +234,13 @@ TEST(Metadata, PngJpegAndTiffCarryTheExifDataAndTexts) {
     ASSERT_TRUE(TIFFGetField(tiff, EXIFTAG_EXPOSURETIME, &exposure));
     EXPECT_NEAR(exposure, 1.0 / 250, 1e-6);
     TIFFClose(tiff);
+
+    // The tags of EXIF 2.31 that the library's tree has no place for.
+    const SCommandRun json = RunCommand(RunExif, {"--names", "exiftool", input});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"LensModel\": \"Lens 50mm\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"OffsetTime\": \"+02:00\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"ISO\": 400"), std::string::npos) << json.out;
 
     // The EXIF thumbnail, as stored.
     const SCommandRun thumbnail =
