@@ -122,6 +122,14 @@ TEST(Batch, ADamagedFileFailsAndTheOthersAreWrittenInOrder) {
                                  "qvx convert: 2 of 3 files written, 1 failed\n");
     }
     EXPECT_EQ(ReadPngBytes(dir.Read("out/one.png")).width, 6u);
+    // On a terminal: one progress line, redrawn in place, ended before the
+    // summary.
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunConvert({one, three, "-o", dir.File("out"), "--force"}, out, err, true), 0);
+    EXPECT_NE(err.str().find("\r2 of 2 files, "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(" MB\x1b[K\nqvx convert: 2 of 2 files written\n"), std::string::npos)
+        << err.str();
     const SCommandRun pattern =
         RunCommand(Convert, {"--quiet", one, three, "-o", dir.File("%s-copy.jpg")});
     EXPECT_EQ(pattern.status, 0) << pattern.err;
