@@ -122,6 +122,10 @@ TEST(Batch, ADamagedFileFailsAndTheOthersAreWrittenInOrder) {
                                  "qvx convert: 2 of 3 files written, 1 failed\n");
     }
     EXPECT_EQ(ReadPngBytes(dir.Read("out/one.png")).width, 6u);
+    const SCommandRun noFolder = RunCommand(Convert, {one, "-o", dir.File("none")});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.err, dir.File("none") + ": is not a folder (make it first, or give a name "
+                                               "pattern with %s) (ERR_OPEN_WRITE)\n");
     // On a terminal: one progress line, redrawn in place, ended before the
     // summary.
     std::ostringstream out;
