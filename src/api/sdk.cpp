@@ -22,8 +22,8 @@
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 #include "platform/mfc.h"
-#include "reader/exif_capture.h"
 #include "platform/pixel_memory.h"
+#include "reader/exif_capture.h"
 
 struct gwqvx_file {
     std::string path;              // a file on disk, unless `data` is set

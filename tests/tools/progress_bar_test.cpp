@@ -10,8 +10,8 @@ namespace {
 
 constexpr uint32_t kLarge = CProgressBar::kLargeFile;
 
-std::string Bar(int filled, const char* percent) {
-    return "\rreading [" + std::string(size_t(filled), '#') +
+std::string Bar(int filled, const char* percent, const char* label = "reading") {
+    return "\r" + std::string(label) + " [" + std::string(size_t(filled), '#') +
            std::string(size_t(40 - filled), ' ') + "] " + percent;
 }
 
@@ -28,6 +28,24 @@ TEST(ProgressBar, DrawsLargeReadsInPlaceAndEndsItsLine) {
         bar.End();
     }
     EXPECT_EQ(out.str(), Bar(0, "  0%") + Bar(20, " 50%") + Bar(40, "100%") + "\n");
+}
+
+// The bar goes on over the writing of the output, on the same line; a
+// small read's write draws none.
+TEST(ProgressBar, CoversTheWrite) {
+    std::ostringstream out;
+    {
+        CProgressBar bar(out, true);
+        bar.Update(kLarge, kLarge);
+        bar.UpdateWrite(1, 4);
+        bar.UpdateWrite(4, 4);
+        bar.End();
+        CProgressBar small(out, true);
+        small.Update(1, 100);
+        small.UpdateWrite(1, 2);
+    }
+    EXPECT_EQ(out.str(), Bar(40, "100%") + Bar(10, " 25%", "writing") +
+                             Bar(40, "100%", "writing") + "\n");
 }
 
 TEST(ProgressBar, SmallFilesAndOtherStreamsGetNoBar) {

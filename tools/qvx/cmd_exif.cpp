@@ -4,6 +4,7 @@
 
 #include "tools/qvx/arguments.h"
 #include "tools/qvx/exif_json.h"
+#include "tools/qvx/exif_newer.h"
 #include "tools/qvx/file_report.h"
 #include "tools/qvx/input_file.h"
 #include "tools/qvx/json_writer.h"
@@ -19,8 +20,10 @@ const char kUsage[] =
     "\"IFD1\", ..., each with its tags and its sub-directories (\"Exif\", \"GPS\",\n"
     "\"Interop\", \"MakerNote\") inside it. Numbers are numbers, rationals\n"
     "[numerator, denominator], texts, versions (\"0232\") and ASCII user comments\n"
-    "strings, other bytes hexadecimal. A file that cannot be read or carries no\n"
-    "EXIF data has {\"file\", \"error\": {\"code\", \"name\", \"message\"}}.\n"
+    "strings, other bytes hexadecimal. The tags of EXIF 2.3 and 2.31 (LensModel,\n"
+    "OffsetTime, BodySerialNumber...) are in \"Exif\" too. A file that cannot be\n"
+    "read or carries no EXIF data has {\"file\", \"error\": {\"code\", \"name\",\n"
+    "\"message\"}}.\n"
     "\n"
     "options:\n"
     "  --names N          tag names: standard (the EXIF standard's, the default)\n"
@@ -96,7 +99,10 @@ int RunExif(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     bool allRead = true;
     for (const std::string& input : parsed.operands) {
         CDecodedFile file;
-        bool read = ReadInputFile(input, {EInputMode::kExif}, err, &file);
+        SInputOptions options;
+        options.mode = EInputMode::kExif;
+        options.exifBytes = true;
+        bool read = ReadInputFile(input, options, err, &file);
         if (read && !file.info.exif_present) {
             file.failure = {"carries no EXIF data", GWQVX_ERR_ABSENT};
             err << input << ": carries no EXIF data\n";
@@ -111,7 +117,7 @@ int RunExif(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         json.Open('{');
         json.Key("file");
         json.String(input);
-        WriteExifMembers(json, file.exif, naming);
+        WriteExifMembers(json, file.exif, naming, NewerExifTags(file.exifBytes, naming));
         json.Close('{');
         if (!thumbnail.empty() &&
             !WriteThumbnail(input, file.exif, thumbnail, parsed.Has("--force"), err)) {

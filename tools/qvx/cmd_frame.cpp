@@ -30,6 +30,7 @@ const char kUsage[] =
     "  -o DIR|PATTERN      the frame of every FILE\n"
     "  -j N                decode on N threads (default: one per processor)\n"
     "  --format F          png or tiff\n"
+    "  --png-level L       zlib level of PNG files, 0 to 9 (default 1: fast)\n"
     "  --force             replace the output files if they exist\n"
     "  --quiet             no report of each file written, no progress\n"
     "  --help              show this help\n"

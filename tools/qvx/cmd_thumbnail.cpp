@@ -28,6 +28,7 @@ const char kUsage[] =
     "  -j N              decode on N threads (default: one per processor)\n"
     "  --format F        png, bmp, jpeg or tiff\n"
     "  --quality Q       JPEG quality, 1 to 100 (default 90)\n"
+    "  --png-level L     zlib level of PNG files, 0 to 9 (default 1: fast)\n"
     "  --force           replace outputs that exist\n"
     "  --quiet           no report of each file written, no progress\n"
     "  --help            show this help\n"

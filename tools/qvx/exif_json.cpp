@@ -354,7 +354,8 @@ void WriteFields(CJsonWriter& json, const uint8_t* record, const SJsonField (&fi
 
 class CTreeWriter {
 public:
-    CTreeWriter(CJsonWriter& json, EExifNames names) : m_json(json), m_names(names) {}
+    CTreeWriter(CJsonWriter& json, EExifNames names, const std::vector<SJsonTag>& extra)
+        : m_json(json), m_names(names), m_extra(extra) {}
 
     void WriteMembers(uint32_t head) {
         WriteList(head, "IFD", true, sizeof(SExifImage), &CTreeWriter::WriteImage);
@@ -414,6 +415,13 @@ private:
 
     void WritePhoto(const uint8_t* record) {
         WriteFields(m_json, record, kPhotoFields, m_names);
+        if (!m_extraWritten) {
+            for (const SJsonTag& tag : m_extra) {
+                m_json.Key(tag.name);
+                m_json.Raw(tag.json);
+            }
+            m_extraWritten = true;
+        }
         WriteList(Word(record + offsetof(SExifPhoto, interop)), "Interop", false,
                   sizeof(SExifInterop), &CTreeWriter::WriteInterop);
         uint32_t makerNote = Word(record + offsetof(SExifPhoto, makerNote));
@@ -489,6 +497,8 @@ private:
 
     CJsonWriter& m_json;
     EExifNames m_names;
+    const std::vector<SJsonTag>& m_extra;
+    bool m_extraWritten = false;
     std::set<uint32_t> m_written;
 };
 
@@ -502,14 +512,15 @@ uint32_t ValueOf(HGLOBAL head) {
 
 } // namespace
 
-void WriteExifMembers(CJsonWriter& json, HGLOBAL head, EExifNames names) {
-    CTreeWriter(json, names).WriteMembers(ValueOf(head));
+void WriteExifMembers(CJsonWriter& json, HGLOBAL head, EExifNames names,
+                      const std::vector<SJsonTag>& extra) {
+    CTreeWriter(json, names, extra).WriteMembers(ValueOf(head));
 }
 
 std::string ExifTreeToJson(HGLOBAL head, EExifNames names) {
     CJsonWriter json;
     json.Open('{');
-    WriteExifMembers(json, head, names);
+    WriteExifMembers(json, head, names, {});
     json.Close('{');
     return json.Text();
 }

@@ -25,9 +25,17 @@ enum class EExifNames { kStandard, kExiftool };
 // an empty object.
 std::string ExifTreeToJson(HGLOBAL head, EExifNames names = EExifNames::kStandard);
 
+// A tag by its name and its value as JSON text.
+struct SJsonTag {
+    std::string name;
+    std::string json;
+};
+
 // The same members ("IFD0": ..., "IFD1": ...) into the object that `json`
-// has open.
-void WriteExifMembers(CJsonWriter& json, HGLOBAL head, EExifNames names);
+// has open, with `extra` tags added to the first EXIF directory (when the
+// tree has one).
+void WriteExifMembers(CJsonWriter& json, HGLOBAL head, EExifNames names,
+                      const std::vector<SJsonTag>& extra = {});
 
 // The bytes of the first thumbnail the tree's image directories hold (the
 // JPEG of IFD1, normally); empty when there is none.

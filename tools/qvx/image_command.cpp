@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -39,6 +40,7 @@ struct SPlan {
     bool force = false;
     bool quiet = false;
     bool batch = false; // -o: every operand an input
+    std::string folder; // -o DIR: the folder
     unsigned threads = 1;
     uint32_t size = 0; // thumbnail --size; 0 none
     SEncodeOptions encode;
@@ -81,6 +83,7 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
                          {"--quiet", false},
                          {"--format", true},
                          {"--quality", true},
+                         {"--png-level", true},
                          {"--size", true},
                          {"--alpha", true}},
                         &parsed, &problem)) {
@@ -107,6 +110,12 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
         }
         plan->encode.jpegQuality = int(number);
     }
+    if (parsed.Has("--png-level")) {
+        if (!ParseNumber(parsed.Value("--png-level"), 0, 9, &number)) {
+            return "--png-level takes a zlib level from 0 to 9";
+        }
+        plan->encode.pngLevel = int(number);
+    }
     if (parsed.Has("--size")) {
         if (!ParseNumber(parsed.Value("--size"), 1, kMaxSize, &number)) {
             return "--size takes a number of pixels from 1 to " + std::to_string(kMaxSize);
@@ -131,6 +140,9 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
             return "no QVX file given";
         }
         const bool pattern = output.find("%s") != std::string::npos;
+        if (!pattern) {
+            plan->folder = output;
+        }
         plan->format = pattern ? ImageFormatOf(output) : EImageFormat::kNone;
         if (plan->format == EImageFormat::kNone) {
             plan->format = named != EImageFormat::kNone ? named : EImageFormat::kPng;
@@ -613,6 +625,12 @@ int RunImageCommand(const SImageCommand& command, const std::vector<std::string>
     const std::string problem = MakePlan(command, args, &plan);
     if (!problem.empty()) {
         return UsageError(err, command.name, problem);
+    }
+    std::error_code error;
+    if (!plan.folder.empty() && !std::filesystem::is_directory(plan.folder, error)) {
+        err << FailureLine(plan.folder, "is not a folder (make it first, or give a name pattern with %s)",
+                           GWQVX_ERR_OPEN_WRITE);
+        return kExitFailed;
     }
     size_t failed = 0;
     if (!plan.batch) {

@@ -86,7 +86,9 @@ bool EncodeImage(const SPngSource& source, EImageFormat format, const SEncodeOpt
         break;
     }
     *kind = std::string(PngLayoutName(ChoosePngLayout(source))) + " PNG";
-    return WritePng(source, file, problem);
+    SPngSource png = source;
+    png.deflateLevel = options.pngLevel;
+    return WritePng(png, file, problem);
 }
 
 std::string WroteLine(const std::string& path, const SDibView& image, const std::string& kind) {

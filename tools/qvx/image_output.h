@@ -23,6 +23,7 @@ const char* ImageFormatExtension(EImageFormat format);
 // How an image file is written besides its format.
 struct SEncodeOptions {
     int jpegQuality = 90;
+    int pngLevel = kPngDeflateLevel;
 };
 
 // Writes `source` to `file` as `format`; what was written in a few words

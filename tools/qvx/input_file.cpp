@@ -1,7 +1,6 @@
 #include "tools/qvx/input_file.h"
 
 #include <iostream>
-#include <mutex>
 
 #include "tools/qvx/file_report.h"
 
@@ -50,16 +49,8 @@ int DecodeItems(const SInputOptions& options, CDecodedFile* file) {
     return status == GWQVX_ERR_ABSENT ? GWQVX_OK : status;
 }
 
-// Standard input, whole; it is read once.
+// Standard input, whole, to its end.
 bool ReadStandardInput(std::vector<uint8_t>* bytes, SToolFailure* failure) {
-    static std::mutex once;
-    static bool read = false;
-    const std::lock_guard<std::mutex> lock(once);
-    if (read) {
-        *failure = {"standard input can be read once", GWQVX_ERR_BAD_PARAMETER};
-        return false;
-    }
-    read = true;
     char buffer[65536];
     while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
         if (bytes->size() + uint64_t(std::cin.gcount()) > kMaxInput) {

@@ -58,7 +58,8 @@ std::string PathOfName(const std::string& name);
 // to `err`, keeps the reason in `file->failure` and answers false; a file
 // without the item the mode asks for is no failure (its handle stays 0). A
 // name that the library would cut or refuse is refused here, so that only
-// the file named is ever read. Standard input can be read once.
+// the file named is ever read. Standard input is read to its end: a
+// command names it once at most.
 bool ReadInputFile(const std::string& path, const SInputOptions& options, std::ostream& err,
                    CDecodedFile* file);
 

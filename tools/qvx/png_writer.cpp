@@ -158,7 +158,10 @@ bool WriteWithLibpng(png_structp png, png_infop info, std::FILE* file, const SPn
     if (!texts.empty()) {
         png_set_text(png, info, const_cast<png_textp>(texts.data()), int(texts.size()));
     }
-    png_set_compression_level(png, kPngDeflateLevel);
+    png_set_compression_level(png, rows.source->deflateLevel);
+    if (rows.layout != EPngLayout::kPalette && rows.source->deflateLevel < 6) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    }
     png_write_info(png, info);
     if (rows.layout == EPngLayout::kRgb) {
         png_set_bgr(png);

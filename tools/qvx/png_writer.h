@@ -11,6 +11,13 @@
 // How the pixels are laid out in the file.
 enum class EPngLayout { kPalette, kGrey, kRgb, kGreyAlpha, kRgbAlpha };
 
+// The deflate level of PNG files. The encoding takes most of a
+// conversion's time, and at zlib's default level (6) with libpng's
+// adaptive choice of row filters it takes ten times the decoding's; level
+// 1 with the Sub and Up filters alone is about nine times faster for files
+// about an eighth larger (make bench, convert_bench).
+constexpr int kPngDeflateLevel = 1;
+
 struct SPngSource {
     const SDibView* image = nullptr;
     // An 8-bit plane of the image's size whose bytes are the opacity
@@ -23,12 +30,11 @@ struct SPngSource {
     const SImageMetadata* metadata = nullptr;
     // Told after each row how many of the image's rows are written.
     std::function<void(uint32_t done, uint32_t total)> rowsWritten;
+    // zlib's level for PNG files, 0 to 9; at 6 and above every row filter
+    // is tried, below only Sub and Up.
+    int deflateLevel = kPngDeflateLevel;
 };
 
-// The deflate level of PNG files: fast, since the encoding dominates the
-// time of a conversion at the default level and the files are barely
-// smaller there.
-constexpr int kPngDeflateLevel = 3;
 
 // Without alpha: a grey PNG for a plane or an 8-bit image with the
 // identity grey ramp, a palette PNG of the DIB's depth for other images of
