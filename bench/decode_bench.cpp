@@ -17,9 +17,9 @@
 // ApiRgba decodes each file through the C interface into RGBA8 pixels
 // (open, decode into new pixels, free, close), ApiRgbaInto the same into
 // one buffer used again, as a viewer would; both name DecodeQVX of the same
-// file as their reference. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global memory alive at
-// once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks and
-// MiBRead, the file calls of one decode; FileMiB, the file's size.
+// file as their reference. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global
+// memory alive at once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks and MiBRead,
+// the file calls of one decode; FileMiB, the file's size.
 #include <benchmark/benchmark.h>
 
 #include <libdeflate.h>
@@ -42,7 +42,7 @@
 #include "io/disk_file.h"
 #include "platform/decode_path.h"
 #include "platform/testing.h"
-#include "reader/channel.h"
+#include "reader/channels/channel.h"
 #include "support/conduit_run.h"
 #include "support/memory_file.h"
 #include "support/temp_file.h"

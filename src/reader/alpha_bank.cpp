@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "platform/kelvor_error.h"
+#include "reader/channels/mask_channels.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
 #include "reader/extra_blocks.h"
-#include "reader/mask_channels.h"
 #include "reader/sub_blocks.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "reader/composite_bank.h"
 #include "reader/creator.h"
 #include "reader/extra_blocks.h"
-#include "reader/layer_bank.h"
+#include "reader/layers/layer_bank.h"
 #include "reader/palette.h"
 
 namespace {

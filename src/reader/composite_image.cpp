@@ -5,7 +5,7 @@
 #include "gwqvx/gwqvx.h"
 #include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
-#include "reader/channel_target.h"
+#include "reader/channels/channel_target.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
 #include "reader/palette.h"

@@ -8,7 +8,7 @@
 #include "reader/conduit_calls.h"
 #include "reader/progress.h"
 #include "reader/read_start.h"
-#include "reader/reader_v3.h"
+#include "reader/v3/reader_v3.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // plane's size and its place on the canvas) and the placement rectangle
 // (the part of the plane the channel data covers), then the mask channels.
 #include "platform/kelvor_error.h"
+#include "reader/channels/mask_channels.h"
 #include "reader/chunk.h"
 #include "reader/extra_blocks.h"
-#include "reader/mask_channels.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "assembly/blend_ranges.h"
 #include "assembly_test.h"
 #include "platform/dib.h"
-#include "reader/channel.h"
+#include "reader/channels/channel.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_fixture.h"
-#include "reader/decompress.h"
+#include "reader/channels/decompress.h"
 #include "support/channel_data.h"
 #include "support/leak_check.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "reader/channel.h"
+#include "reader/channels/channel.h"
 #include "support/byte_writer.h"
 #include "support/dib_view.h"
 #include "support/memory_file.h"

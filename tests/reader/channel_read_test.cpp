@@ -8,7 +8,7 @@
 #include "channel_fixture.h"
 #include "platform/dib.h"
 #include "platform/testing.h"
-#include "reader/decompress.h"
+#include "reader/channels/decompress.h"
 #include "support/channel_data.h"
 #include "support/leak_check.h"
 

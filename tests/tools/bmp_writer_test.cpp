@@ -3,7 +3,7 @@
 
 #include "image_codecs.h"
 #include "platform/dib.h"
-#include "reader/channel.h"
+#include "reader/channels/channel.h"
 #include "tool_fixture.h"
 #include "tools/qvx/bmp_writer.h"
 

@@ -6,7 +6,7 @@
 
 #include "image_codecs.h"
 #include "platform/dib.h"
-#include "reader/channel.h"
+#include "reader/channels/channel.h"
 #include "support/dib_view.h"
 #include "tool_fixture.h"
 #include "tools/qvx/png_writer.h"

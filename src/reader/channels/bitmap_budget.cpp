@@ -1,11 +1,11 @@
-#include "reader/bitmap_budget.h"
+#include "reader/channels/bitmap_budget.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
-#include "reader/decompress.h"
+#include "reader/channels/decompress.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Channel bitmaps, and one channel's rows decoded into a rectangle of such
 // a bitmap: the rectangle is clipped to the bitmap's rows, the decoder
 // still reads every row in full.
-#include "reader/channel.h"
+#include "reader/channels/channel.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/dib_layout.h"
-#include "reader/channel_rows.h"
-#include "reader/decompress.h"
+#include "reader/channels/channel_rows.h"
+#include "reader/channels/decompress.h"
 
 namespace {
 

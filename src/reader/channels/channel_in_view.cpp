@@ -11,8 +11,8 @@
 #include "platform/decode_path.h"
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
-#include "reader/channel_rows.h"
-#include "reader/inflate_whole.h"
+#include "reader/channels/channel_rows.h"
+#include "reader/channels/inflate_whole.h"
 
 namespace {
 

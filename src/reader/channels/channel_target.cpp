@@ -1,10 +1,10 @@
-#include "reader/channel_target.h"
+#include "reader/channels/channel_target.h"
 
 #include "platform/dib.h"
 #include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
-#include "reader/bitmap_budget.h"
-#include "reader/channel.h"
+#include "reader/channels/bitmap_budget.h"
+#include "reader/channels/channel.h"
 
 namespace {
 

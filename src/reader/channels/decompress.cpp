@@ -1,9 +1,9 @@
 // The decoder's entry points: the choice of code, the checks every call
 // makes, the file's exceptions turned into codes, and raw rows.
-#include "reader/decompress.h"
+#include "reader/channels/decompress.h"
 
 #include "platform/kelvor_error.h"
-#include "reader/decompress_internal.h"
+#include "reader/channels/decompress_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #include "platform/kelvor_error.h"
-#include "reader/decompress_internal.h"
+#include "reader/channels/decompress_internal.h"
 
 namespace {
 

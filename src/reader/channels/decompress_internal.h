@@ -9,7 +9,7 @@
 #include <new>
 
 #include "platform/win32.h"
-#include "reader/decompress.h"
+#include "reader/channels/decompress.h"
 
 // Every context begins with this header. The block stays locked from
 // creation to release.

@@ -8,7 +8,7 @@
 // The bytes come through a 1024-byte buffer that spans rows; what it holds
 // beyond the channel's last packet is given back to the file at the end.
 #include "platform/kelvor_error.h"
-#include "reader/decompress_internal.h"
+#include "reader/channels/decompress_internal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reader/inflate_whole.h"
+#include "reader/channels/inflate_whole.h"
 
 #if defined(GWQVX_HAVE_LIBDEFLATE)
 #include <libdeflate.h>

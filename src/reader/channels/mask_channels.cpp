@@ -1,4 +1,4 @@
-#include "reader/mask_channels.h"
+#include "reader/channels/mask_channels.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "platform/dib.h"
 #include "platform/kelvor_error.h"
-#include "reader/channel_target.h"
+#include "reader/channels/channel_target.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
 #include "reader/sub_blocks.h"

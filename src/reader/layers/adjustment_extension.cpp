@@ -1,4 +1,4 @@
-#include "reader/adjustment_extension.h"
+#include "reader/layers/adjustment_extension.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
-#include "reader/layer_bank.h"
+#include "reader/layers/layer_bank.h"
 
 #include <cstring>
 
 #include "platform/kelvor_error.h"
-#include "reader/adjustment_extension.h"
 #include "reader/conduit_calls.h"
-#include "reader/layer_channels.h"
-#include "reader/layer_chunk.h"
-#include "reader/vector_extension.h"
+#include "reader/layers/adjustment_extension.h"
+#include "reader/layers/layer_channels.h"
+#include "reader/layers/layer_chunk.h"
+#include "reader/layers/vector_extension.h"
 
 namespace {
 

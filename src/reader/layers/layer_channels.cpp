@@ -1,7 +1,7 @@
-#include "reader/layer_channels.h"
+#include "reader/layers/layer_channels.h"
 
 #include "platform/kelvor_error.h"
-#include "reader/channel_target.h"
+#include "reader/channels/channel_target.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
 

@@ -6,8 +6,8 @@
 #include "conduit/conduit.h"
 #include "conduit/records.h"
 #include "platform/global_block.h"
-#include "reader/channel_target.h"
-#include "reader/layer_chunk.h"
+#include "reader/channels/channel_target.h"
+#include "reader/layers/layer_chunk.h"
 #include "reader/read_context.h"
 
 // The bitmaps of the layer being read; each is released unless handed on.

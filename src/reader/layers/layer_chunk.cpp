@@ -1,4 +1,4 @@
-#include "reader/layer_chunk.h"
+#include "reader/layers/layer_chunk.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "reader/vector_extension.h"
+#include "reader/layers/vector_extension.h"
 
 #include <cstddef>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
-#include "reader/vector_payloads.h"
+#include "reader/layers/vector_payloads.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "reader/vector_payloads.h"
+#include "reader/layers/vector_payloads.h"
 
 #include <cstring>
 
 #include "conduit/records.h"
 #include "platform/kelvor_error.h"
 #include "reader/chunk.h"
-#include "reader/vector_extension.h"
+#include "reader/layers/vector_extension.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The top level and the block loop of the version-3 reader.
-#include "reader/reader_v3.h"
+#include "reader/v3/reader_v3.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "reader/framing.h"
 #include "reader/progress.h"
 #include "reader/read_start.h"
-#include "reader/v3_blocks.h"
+#include "reader/v3/v3_blocks.h"
 
 namespace {
 

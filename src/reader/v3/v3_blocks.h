@@ -8,7 +8,7 @@
 #include "conduit/records.h"
 #include "reader/chunk.h"
 #include "reader/read_context.h"
-#include "reader/v3_framing.h"
+#include "reader/v3/v3_framing.h"
 
 // What the version-3 loop knows while it walks the blocks.
 struct SBlockLoopV3 {

@@ -1,6 +1,6 @@
-#include "reader/v3_channels.h"
+#include "reader/v3/v3_channels.h"
 
-#include "reader/v3_framing.h"
+#include "reader/v3/v3_framing.h"
 
 namespace {
 

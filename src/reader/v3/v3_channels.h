@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reader/channel_target.h"
+#include "reader/channels/channel_target.h"
 #include "reader/read_context.h"
 
 // A bitmap type that the caller decodes, and where it goes.

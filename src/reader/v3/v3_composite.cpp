@@ -6,8 +6,8 @@
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
 #include "reader/palette.h"
-#include "reader/v3_blocks.h"
-#include "reader/v3_channels.h"
+#include "reader/v3/v3_blocks.h"
+#include "reader/v3/v3_channels.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "reader/creator.h"
 #include "reader/framing.h"
 #include "reader/palette.h"
-#include "reader/v3_blocks.h"
+#include "reader/v3/v3_blocks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reader/v3_framing.h"
+#include "reader/v3/v3_framing.h"
 
 #include <cstring>
 

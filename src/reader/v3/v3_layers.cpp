@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "platform/kelvor_error.h"
-#include "reader/layer_channels.h"
-#include "reader/layer_chunk.h"
-#include "reader/v3_blocks.h"
-#include "reader/v3_channels.h"
+#include "reader/layers/layer_channels.h"
+#include "reader/layers/layer_chunk.h"
+#include "reader/v3/v3_blocks.h"
+#include "reader/v3/v3_channels.h"
 
 namespace {
 

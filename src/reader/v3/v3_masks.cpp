@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "platform/kelvor_error.h"
+#include "reader/channels/mask_channels.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
-#include "reader/mask_channels.h"
-#include "reader/v3_blocks.h"
-#include "reader/v3_channels.h"
+#include "reader/v3/v3_blocks.h"
+#include "reader/v3/v3_channels.h"
 
 namespace {
 
