@@ -8,6 +8,7 @@
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
 #include "reader/extra_blocks.h"
+#include "reader/framing.h"
 #include "reader/sub_blocks.h"
 
 namespace {
@@ -50,13 +51,7 @@ void ReadAlphaChannel(SBlockLoop& loop) {
 
 void ReadAlphaBank(SBlockHeader& header, SBlockLoop& loop) {
     const SReadContext& context = *loop.context;
-    if (header.length < kAlphaBankMinimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
-    header.chunk = ReadChunk(context);
-    if (header.chunk.block.Empty()) {
-        RaiseError(ERR_BAD_FILE);
-    }
+    OpenBlock(context, header, kAlphaBankMinimum, 0);
     const uint16_t count = CChunkView(header.chunk).U16(4);
     header.chunk.block.Free();
     if (count == 0) {

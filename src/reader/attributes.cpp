@@ -59,10 +59,7 @@ void ReadImageAttributes(SReadContext& context, SFormatInfo& formatInfo, const S
     if (header.id != kBlockImageAttributes) {
         RaiseError(ERR_BAD_FILE);
     }
-    header.chunk = ReadChunk(context);
-    if (header.chunk.block.Empty() || header.chunk.length < kAttributesChunkMinimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
+    OpenBlock(context, header, 0, kAttributesChunkMinimum);
     SImageAttributes attributes;
     std::memset(&attributes, 0, sizeof attributes);
     attributes.size = sizeof attributes;

@@ -6,6 +6,7 @@
 #include "platform/kelvor_error.h"
 #include "reader/chunk.h"
 #include "reader/extra_blocks.h"
+#include "reader/framing.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ constexpr size_t kLongs = sizeof(SFormatInfo::block11Longs) / sizeof(uint32_t);
 } // namespace
 
 void ReadBlock11(SBlockHeader& header, SBlockLoop& loop) {
-    if (header.length < kBlock11Minimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
-    header.chunk = ReadChunk(*loop.context);
-    if (header.chunk.block.Empty() || header.chunk.length < kBlock11Minimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
+    OpenBlock(*loop.context, header, kBlock11Minimum, kBlock11Minimum);
     uint16_t value;
     uint32_t longs[kLongs];
     {

@@ -44,16 +44,24 @@ SFieldHeader ReadFieldHeader(vcKFile& file) {
     return header;
 }
 
-SBlockHeader ReadSubBlock(const SReadContext& context, uint16_t id, uint32_t minimumBody,
-                          uint32_t minimumChunk) {
-    SBlockHeader header = ReadBlockHeader(*context.file);
-    if (header.id != id || header.length < minimumBody) {
+void OpenBlock(const SReadContext& context, SBlockHeader& header, uint32_t minimumBody,
+               uint32_t minimumChunk) {
+    if (header.length < minimumBody) {
         RaiseError(ERR_BAD_FILE);
     }
     header.chunk = ReadChunk(context);
     if (header.chunk.block.Empty() || header.chunk.length < minimumChunk) {
         RaiseError(ERR_BAD_FILE);
     }
+}
+
+SBlockHeader ReadSubBlock(const SReadContext& context, uint16_t id, uint32_t minimumBody,
+                          uint32_t minimumChunk) {
+    SBlockHeader header = ReadBlockHeader(*context.file);
+    if (header.id != id) {
+        RaiseError(ERR_BAD_FILE);
+    }
+    OpenBlock(context, header, minimumBody, minimumChunk);
     return header;
 }
 

@@ -33,6 +33,14 @@ uint32_t ReadFileU32(vcKFile& file);
 SBlockHeader ReadBlockHeader(vcKFile& file);
 SFieldHeader ReadFieldHeader(vcKFile& file);
 
+// Opens a block whose header has been read, the one way every block
+// reader begins: ERR_BAD_FILE when the body is shorter than `minimumBody`;
+// then the block's first chunk is read into header.chunk (ReadChunk's
+// failures are raised) and ERR_BAD_FILE follows when it is missing or
+// shorter than `minimumChunk`.
+void OpenBlock(const SReadContext& context, SBlockHeader& header, uint32_t minimumBody,
+               uint32_t minimumChunk);
+
 // Reads a sub-block's header and its first chunk. Raises ERR_READ for a
 // wrong magic; ERR_BAD_FILE when the id is not `id`, the body is shorter
 // than `minimumBody` or the chunk is missing or shorter than

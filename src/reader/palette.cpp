@@ -4,6 +4,7 @@
 #include "platform/kelvor_error.h"
 #include "reader/chunk.h"
 #include "reader/conduit_calls.h"
+#include "reader/framing.h"
 
 namespace {
 
@@ -30,13 +31,10 @@ void CopyPaletteInto(const CGlobalBlock& image, const CGlobalBlock& entries, uin
 
 void ReadPalette(SBlockHeader& header, SBlockLoop& loop) {
     const SReadContext& context = *loop.context;
-    if (header.id != kBlockPalette || header.length < kPaletteMinimum) {
+    if (header.id != kBlockPalette) {
         RaiseError(ERR_BAD_FILE);
     }
-    header.chunk = ReadChunk(context);
-    if (header.chunk.block.Empty() || header.chunk.length < kPaletteMinimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
+    OpenBlock(context, header, kPaletteMinimum, kPaletteMinimum);
     uint32_t count = CChunkView(header.chunk).U32(4);
     header.chunk.block.Free();
 

@@ -5,6 +5,7 @@
 #include "reader/channels/mask_channels.h"
 #include "reader/chunk.h"
 #include "reader/extra_blocks.h"
+#include "reader/framing.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ constexpr uint32_t kPlacementRectAt = 20;
 
 void ReadSelection(SBlockHeader& header, SBlockLoop& loop) {
     const SReadContext& context = *loop.context;
-    if (header.length < kSelectionMinimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
-    header.chunk = ReadChunk(context);
-    if (header.chunk.block.Empty() || header.chunk.length < kSelectionMinimum) {
-        RaiseError(ERR_BAD_FILE);
-    }
+    OpenBlock(context, header, kSelectionMinimum, kSelectionMinimum);
     RECT rectangle;
     RECT placement;
     {
