@@ -61,27 +61,13 @@ void ReadCreatorField(vcKFile& file, const SFieldHeader& field, void* info) {
 
 } // namespace
 
-void ReadFieldEntries(const SReadContext& context, uint32_t length, FieldReader read,
-                      void* record) {
-    uint32_t remaining = length;
-    while (remaining != 0) {
-        SFieldHeader field = ReadFieldHeader(*context.file);
-        read(*context.file, field, record);
-        ReportFilePosition(context);
-        uint64_t used = uint64_t(field.length) + kFieldHeaderSize;
-        if (remaining < used) {
-            // The fields do not add up to the block's length.
-            RaiseError(ERR_READ);
-        }
-        remaining -= static_cast<uint32_t>(used);
-    }
-}
-
 SCreatorInfo ReadCreatorFields(const SReadContext& context, uint32_t length) {
     SCreatorInfo info;
     std::memset(&info, 0, sizeof info);
     info.size = sizeof info;
-    ReadFieldEntries(context, length, ReadCreatorField, &info);
+    ReadFieldEntries(context, length, [&](const SFieldHeader& field) {
+        ReadCreatorField(*context.file, field, &info);
+    });
     return info;
 }
 

@@ -149,18 +149,9 @@ void ReadExtendedData(SBlockHeader& header, SBlockLoop& loop) {
     const bool wantExif = AskWantExif(loop.table);
 
     CExifTree exif;
-    uint32_t remaining = header.length;
-    while (remaining != 0) {
-        SFieldHeader field = ReadFieldHeader(*context.file);
+    ReadFieldEntries(context, header.length, [&](const SFieldHeader& field) {
         ReadField(context, field, wantExif, info, exif);
-        ReportFilePosition(context);
-        uint64_t used = uint64_t(field.length) + kFieldHeaderSize;
-        if (remaining < used) {
-            // The fields do not add up to the block's length.
-            RaiseError(ERR_READ);
-        }
-        remaining -= static_cast<uint32_t>(used);
-    }
+    });
 
     Deliver(loop.table, &SConduit::PutExtendedInfo, &info);
     if (exif.Empty()) {

@@ -44,6 +44,22 @@ SFieldHeader ReadFieldHeader(vcKFile& file) {
     return header;
 }
 
+void ReadFieldEntries(const SReadContext& context, uint32_t length,
+                      const std::function<void(const SFieldHeader& field)>& read) {
+    uint32_t remaining = length;
+    while (remaining != 0) {
+        SFieldHeader field = ReadFieldHeader(*context.file);
+        read(field);
+        ReportFilePosition(context);
+        uint64_t used = uint64_t(field.length) + kFieldHeaderSize;
+        if (remaining < used) {
+            // The fields do not add up to the block's length.
+            RaiseError(ERR_READ);
+        }
+        remaining -= static_cast<uint32_t>(used);
+    }
+}
+
 void OpenBlock(const SReadContext& context, SBlockHeader& header, uint32_t minimumBody,
                uint32_t minimumChunk) {
     if (header.length < minimumBody) {

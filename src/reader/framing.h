@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "io/file.h"
 #include "reader/chunk.h"
@@ -32,6 +33,16 @@ uint32_t ReadFileU32(vcKFile& file);
 // Raise ERR_READ on a short read or a wrong magic.
 SBlockHeader ReadBlockHeader(vcKFile& file);
 SFieldHeader ReadFieldHeader(vcKFile& file);
+
+// The one loop over field entries (the creator block and the extended
+// data, in both versions): walks `length` bytes of field entries from the
+// file's position, reads each field's header, hands it to `read` (which
+// reads or skips the field's data; the file stands after the field's
+// header), reports progress (a stop answer raises ERR_CANCELLED) and counts
+// the field's stated length and header off. A wrong field magic, or fields
+// whose lengths run past `length`, raise ERR_READ.
+void ReadFieldEntries(const SReadContext& context, uint32_t length,
+                      const std::function<void(const SFieldHeader& field)>& read);
 
 // Opens a block whose header has been read, the one way every block
 // reader begins: ERR_BAD_FILE when the body is shorter than `minimumBody`;

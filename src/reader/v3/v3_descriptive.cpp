@@ -85,7 +85,9 @@ void ReadExtendedDataV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
     std::memset(&info, 0, sizeof info);
     info.size = sizeof info;
     info.key0Value = -1;
-    ReadFieldEntries(*loop.context, header.leadingLength, ReadExtendedField, &info);
+    ReadFieldEntries(*loop.context, header.leadingLength, [&](const SFieldHeader& field) {
+        ReadExtendedField(*loop.context->file, field, &info);
+    });
     Deliver(loop.table, &SConduit::PutExtendedInfo, &info);
 }
 
