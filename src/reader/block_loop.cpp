@@ -12,10 +12,6 @@ namespace {
 constexpr DWORD kPauseAfterSkip = 100;
 constexpr uint32_t kMostPauses = 10;
 
-bool IsPaletteOrLayers(uint16_t id) {
-    return id == kBlockPalette || id == kBlockLayerBank;
-}
-
 // The receiver's choice, adjusted for the palette and the layers: they are
 // read while a wanted thumbnail or composite has not been delivered yet (it
 // may have to be made from them), and skipped once a wanted composite has.
@@ -30,16 +26,19 @@ bool ShouldRead(uint16_t id, const SBlockLoop& loop) {
     return (read || stillWanted) && !compositeDone;
 }
 
-bool RoomForBlockHeader(const SReadContext& context) {
-    uint32_t position = context.file->Seek(0, 1);
-    if (position > context.fileLength) {
-        // A skipped block's length reached past the end of the file.
-        RaiseError(ERR_READ);
-    }
-    return context.fileLength - position >= kBlockHeaderSize;
+} // namespace
+
+bool IsPaletteOrLayers(uint16_t id) {
+    return id == kBlockPalette || id == kBlockLayerBank;
 }
 
-} // namespace
+bool RoomForBlockHeader(const SReadContext& context, uint32_t headerBytes) {
+    const uint32_t position = context.file->Seek(0, 1);
+    if (position > context.fileLength) {
+        RaiseError(ERR_READ);
+    }
+    return context.fileLength - position >= headerBytes;
+}
 
 BlockReader SBlockReaders::Find(uint16_t id) const {
     for (size_t i = 0; i < count; ++i) {
@@ -77,7 +76,7 @@ void ReadBlocks(SBlockLoop& loop, const SBlockReaders& readers) {
     loop.compositeDelivered = false;
     const SReadContext& context = *loop.context;
     uint32_t pauses = 0;
-    while (RoomForBlockHeader(context)) {
+    while (RoomForBlockHeader(context, kBlockHeaderSize)) {
         SBlockHeader header = ReadBlockHeader(*context.file);
         BlockReader reader = ShouldRead(header.id, loop) ? readers.Find(header.id) : nullptr;
         if (reader) {

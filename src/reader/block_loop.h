@@ -45,8 +45,21 @@ struct SBlockReaders {
 // The readers of every top-level block that this reader interprets.
 SBlockReaders DefaultBlockReaders();
 
-// Whether the receiver wants the block of `id`, by its answers right now.
+// What the block loops of both versions share:
+//
+// Whether the receiver wants the block of `id`, by its answers right now
+// (the composite bank by any of thumbnail, layers or composite; version 3's
+// composite block is chosen by its own loop).
 bool SelectBlock(uint16_t id, const SConduit* table);
+
+// The palette and the layer bank, which a wanted thumbnail or composite
+// not yet delivered may have to be made from.
+bool IsPaletteOrLayers(uint16_t id);
+
+// Whether another block header of `headerBytes` fits before the end of the
+// file. A position past the end (a skipped block's length reached beyond
+// it) raises ERR_READ instead of reading there.
+bool RoomForBlockHeader(const SReadContext& context, uint32_t headerBytes);
 
 // Reads blocks from the file's position until fewer than a block header's
 // bytes are left. Once a wanted composite has been delivered, each skipped

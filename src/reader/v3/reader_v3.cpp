@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kelvor_error.h"
+#include "reader/block_loop.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
 #include "reader/progress.h"
@@ -12,37 +13,14 @@
 
 namespace {
 
-bool IsPaletteOrLayers(uint16_t id) {
-    return id == kBlockPalette || id == kBlockLayerBank;
-}
-
 // Whether the receiver wants the block, by its answers right now. The
 // palette and the layers are also read while a wanted thumbnail has not
 // been delivered yet.
 bool ShouldReadV3(uint16_t id, const SBlockLoopV3& loop) {
-    const SConduit* table = loop.table;
-    bool read;
-    switch (id) {
-    case kBlockCreator:
-    case kBlockAlphaBank:
-    case kBlockExtendedData:
-    case kBlock11:
-        read = true;
-        break;
-    case kBlockPalette:
-    case kBlockLayerBank:
-        read = Ask(table, &SConduit::WantLayers);
-        break;
-    case kBlockSelection:
-        read = Ask(table, &SConduit::WantSelection);
-        break;
-    case kBlockComposite:
-        read = Ask(table, &SConduit::WantThumbnail);
-        break;
-    default:
-        read = false;
-        break;
-    }
+    // Version 3 has its composite block and no composite bank.
+    const bool read = id == kBlockComposite       ? Ask(loop.table, &SConduit::WantThumbnail)
+                      : id == kBlockCompositeBank ? false
+                                                  : SelectBlock(id, loop.table);
     return read || (IsPaletteOrLayers(id) && loop.thumbnailWanted && !loop.thumbnailDone);
 }
 
@@ -83,21 +61,11 @@ void ReadBlockV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
     }
 }
 
-// A position past the end of the file (a skipped block's length reached
-// beyond it) fails the read instead of reading there.
-bool RoomForBlockHeaderV3(const SReadContext& context) {
-    const uint32_t position = context.file->Seek(0, 1);
-    if (position > context.fileLength) {
-        RaiseError(ERR_READ);
-    }
-    return context.fileLength - position >= kBlockHeaderSizeV3;
-}
-
 void ReadBlocksV3(SBlockLoopV3& loop) {
     loop.thumbnailWanted = Ask(loop.table, &SConduit::WantThumbnail);
     loop.thumbnailDone = false;
     const SReadContext& context = *loop.context;
-    while (RoomForBlockHeaderV3(context)) {
+    while (RoomForBlockHeader(context, kBlockHeaderSizeV3)) {
         SBlockHeaderV3 header = ReadBlockHeaderV3(*context.file);
         if (ShouldReadV3(header.id, loop)) {
             ReadBlockV3(header, loop);
