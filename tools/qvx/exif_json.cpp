@@ -6,6 +6,7 @@
 #include <set>
 #include <type_traits>
 
+#include "gwqvx/exif_tags.hpp"
 #include "tools/qvx/json_writer.h"
 #include "tools/qvx/library.h"
 
@@ -35,164 +36,38 @@ enum class EShape : uint8_t {
     CommentValue, // SExifValue of a user comment: its character code, then the text
 };
 
-struct SJsonField {
-    const char* name;
-    uint16_t offset;
-    EShape shape;
-    uint8_t capacity; // of a fixed slot
-};
-
-template <class TSlot> constexpr uint8_t Capacity() {
-    return uint8_t(std::extent_v<decltype(TSlot::value)>);
+// How the JSON writes a slot of each type of the tag tables.
+constexpr EShape ShapeOf(gwqvx::EExifTagType type) {
+    using T = gwqvx::EExifTagType;
+    switch (type) {
+    case T::Short:
+        return EShape::Shorts;
+    case T::Long:
+    case T::ShortOrLong:
+        return EShape::Longs;
+    case T::Rational:
+        return EShape::Rationals;
+    case T::SignedRational:
+        return EShape::SignedRationals;
+    case T::Ascii:
+        return EShape::Text;
+    case T::Byte:
+        return EShape::Bytes;
+    case T::Version:
+        return EShape::Version;
+    case T::AsciiValue:
+        return EShape::TextValue;
+    case T::UndefinedValue:
+        return EShape::HexValue;
+    case T::CommentValue:
+        return EShape::CommentValue;
+    case T::ShortArray:
+        return EShape::ShortsValue;
+    case T::ShortOrLongArray:
+        return EShape::LongsValue;
+    }
+    return EShape::Hex;
 }
-
-#define FIXED(name, Record, field, shape)                                                          \
-    { name, uint16_t(offsetof(Record, field)), EShape::shape, Capacity<decltype(Record::field)>() }
-#define VALUE(name, Record, field, shape)                                                          \
-    { name, uint16_t(offsetof(Record, field)), EShape::shape, 0 }
-
-const SJsonField kImageFields[] = {
-    FIXED("ImageWidth", SExifImage, imageWidth, Longs),
-    FIXED("ImageLength", SExifImage, imageLength, Longs),
-    FIXED("BitsPerSample", SExifImage, bitsPerSample, Shorts),
-    FIXED("Compression", SExifImage, compression, Shorts),
-    FIXED("PhotometricInterpretation", SExifImage, photometricInterpretation, Shorts),
-    FIXED("Orientation", SExifImage, orientation, Shorts),
-    FIXED("SamplesPerPixel", SExifImage, samplesPerPixel, Shorts),
-    FIXED("PlanarConfiguration", SExifImage, planarConfiguration, Shorts),
-    FIXED("XResolution", SExifImage, xResolution, Rationals),
-    FIXED("YResolution", SExifImage, yResolution, Rationals),
-    FIXED("ResolutionUnit", SExifImage, resolutionUnit, Shorts),
-    VALUE("StripOffsets", SExifImage, stripOffsets, LongsValue),
-    FIXED("RowsPerStrip", SExifImage, rowsPerStrip, Longs),
-    VALUE("StripByteCounts", SExifImage, stripByteCounts, LongsValue),
-    FIXED("JPEGInterchangeFormatLength", SExifImage, thumbnailLength, Longs),
-    VALUE("TransferFunction", SExifImage, transferFunction, ShortsValue),
-    FIXED("WhitePoint", SExifImage, whitePoint, Rationals),
-    FIXED("PrimaryChromaticities", SExifImage, primaryChromaticities, Rationals),
-    FIXED("YCbCrCoefficients", SExifImage, yCbCrCoefficients, Rationals),
-    FIXED("YCbCrSubSampling", SExifImage, yCbCrSubSampling, Shorts),
-    FIXED("YCbCrPositioning", SExifImage, yCbCrPositioning, Shorts),
-    FIXED("ReferenceBlackWhite", SExifImage, referenceBlackWhite, Rationals),
-    FIXED("DateTime", SExifImage, dateTime, Text),
-    VALUE("ImageDescription", SExifImage, imageDescription, TextValue),
-    VALUE("Make", SExifImage, make, TextValue),
-    VALUE("Model", SExifImage, model, TextValue),
-    VALUE("Software", SExifImage, software, TextValue),
-    VALUE("Artist", SExifImage, artist, TextValue),
-    VALUE("Copyright", SExifImage, copyright, TextValue),
-    VALUE("0xFFFE", SExifImage, tagFFFE, TextValue),
-};
-
-const SJsonField kPhotoFields[] = {
-    FIXED("ExifVersion", SExifPhoto, exifVersion, Version),
-    FIXED("FlashpixVersion", SExifPhoto, flashpixVersion, Version),
-    FIXED("ColorSpace", SExifPhoto, colorSpace, Shorts),
-    FIXED("ComponentsConfiguration", SExifPhoto, componentsConfiguration, Bytes),
-    FIXED("CompressedBitsPerPixel", SExifPhoto, compressedBitsPerPixel, Rationals),
-    FIXED("PixelXDimension", SExifPhoto, pixelXDimension, Longs),
-    FIXED("PixelYDimension", SExifPhoto, pixelYDimension, Longs),
-    VALUE("UserComment", SExifPhoto, userComment, CommentValue),
-    FIXED("RelatedSoundFile", SExifPhoto, relatedSoundFile, Text),
-    FIXED("DateTimeOriginal", SExifPhoto, dateTimeOriginal, Text),
-    FIXED("DateTimeDigitized", SExifPhoto, dateTimeDigitized, Text),
-    VALUE("SubSecTime", SExifPhoto, subSecTime, TextValue),
-    VALUE("SubSecTimeOriginal", SExifPhoto, subSecTimeOriginal, TextValue),
-    VALUE("SubSecTimeDigitized", SExifPhoto, subSecTimeDigitized, TextValue),
-    FIXED("ExposureTime", SExifPhoto, exposureTime, Rationals),
-    FIXED("FNumber", SExifPhoto, fNumber, Rationals),
-    FIXED("ExposureProgram", SExifPhoto, exposureProgram, Shorts),
-    VALUE("SpectralSensitivity", SExifPhoto, spectralSensitivity, TextValue),
-    VALUE("ISOSpeedRatings", SExifPhoto, isoSpeedRatings, ShortsValue),
-    VALUE("OECF", SExifPhoto, oecf, HexValue),
-    FIXED("ShutterSpeedValue", SExifPhoto, shutterSpeedValue, SignedRationals),
-    FIXED("ApertureValue", SExifPhoto, apertureValue, Rationals),
-    FIXED("BrightnessValue", SExifPhoto, brightnessValue, SignedRationals),
-    FIXED("ExposureBiasValue", SExifPhoto, exposureBiasValue, SignedRationals),
-    FIXED("MaxApertureValue", SExifPhoto, maxApertureValue, Rationals),
-    FIXED("SubjectDistance", SExifPhoto, subjectDistance, Rationals),
-    FIXED("MeteringMode", SExifPhoto, meteringMode, Shorts),
-    FIXED("LightSource", SExifPhoto, lightSource, Shorts),
-    FIXED("Flash", SExifPhoto, flash, Shorts),
-    FIXED("FocalLength", SExifPhoto, focalLength, Rationals),
-    VALUE("SubjectArea", SExifPhoto, subjectArea, ShortsValue),
-    FIXED("FlashEnergy", SExifPhoto, flashEnergy, Rationals),
-    VALUE("SpatialFrequencyResponse", SExifPhoto, spatialFrequencyResponse, HexValue),
-    FIXED("FocalPlaneXResolution", SExifPhoto, focalPlaneXResolution, Rationals),
-    FIXED("FocalPlaneYResolution", SExifPhoto, focalPlaneYResolution, Rationals),
-    FIXED("FocalPlaneResolutionUnit", SExifPhoto, focalPlaneResolutionUnit, Shorts),
-    FIXED("SubjectLocation", SExifPhoto, subjectLocation, Shorts),
-    FIXED("ExposureIndex", SExifPhoto, exposureIndex, Rationals),
-    FIXED("SensingMethod", SExifPhoto, sensingMethod, Shorts),
-    FIXED("FileSource", SExifPhoto, fileSource, Bytes),
-    FIXED("SceneType", SExifPhoto, sceneType, Bytes),
-    VALUE("CFAPattern", SExifPhoto, cfaPattern, HexValue),
-    FIXED("CustomRendered", SExifPhoto, customRendered, Shorts),
-    FIXED("ExposureMode", SExifPhoto, exposureMode, Shorts),
-    FIXED("WhiteBalance", SExifPhoto, whiteBalance, Shorts),
-    FIXED("DigitalZoomRatio", SExifPhoto, digitalZoomRatio, Rationals),
-    FIXED("FocalLengthIn35mmFilm", SExifPhoto, focalLengthIn35mmFilm, Shorts),
-    FIXED("SceneCaptureType", SExifPhoto, sceneCaptureType, Shorts),
-    FIXED("GainControl", SExifPhoto, gainControl, Shorts),
-    FIXED("Contrast", SExifPhoto, contrast, Shorts),
-    FIXED("Saturation", SExifPhoto, saturation, Shorts),
-    FIXED("Sharpness", SExifPhoto, sharpness, Shorts),
-    VALUE("DeviceSettingDescription", SExifPhoto, deviceSettingDescription, HexValue),
-    FIXED("SubjectDistanceRange", SExifPhoto, subjectDistanceRange, Shorts),
-    FIXED("ImageUniqueID", SExifPhoto, imageUniqueID, Text),
-};
-
-const SJsonField kGpsFields[] = {
-    FIXED("GPSVersionID", SExifGps, versionID, Bytes),
-    FIXED("GPSLatitudeRef", SExifGps, latitudeRef, Text),
-    FIXED("GPSLatitude", SExifGps, latitude, Rationals),
-    FIXED("GPSLongitudeRef", SExifGps, longitudeRef, Text),
-    FIXED("GPSLongitude", SExifGps, longitude, Rationals),
-    FIXED("GPSAltitudeRef", SExifGps, altitudeRef, Bytes),
-    FIXED("GPSAltitude", SExifGps, altitude, Rationals),
-    FIXED("GPSTimeStamp", SExifGps, timeStamp, Rationals),
-    VALUE("GPSSatellites", SExifGps, satellites, TextValue),
-    FIXED("GPSStatus", SExifGps, status, Text),
-    FIXED("GPSMeasureMode", SExifGps, measureMode, Text),
-    FIXED("GPSDOP", SExifGps, dop, Rationals),
-    FIXED("GPSSpeedRef", SExifGps, speedRef, Text),
-    FIXED("GPSSpeed", SExifGps, speed, Rationals),
-    FIXED("GPSTrackRef", SExifGps, trackRef, Text),
-    FIXED("GPSTrack", SExifGps, track, Rationals),
-    FIXED("GPSImgDirectionRef", SExifGps, imgDirectionRef, Text),
-    FIXED("GPSImgDirection", SExifGps, imgDirection, Rationals),
-    VALUE("GPSMapDatum", SExifGps, mapDatum, TextValue),
-    FIXED("GPSDestLatitudeRef", SExifGps, destLatitudeRef, Text),
-    FIXED("GPSDestLatitude", SExifGps, destLatitude, Rationals),
-    FIXED("GPSDestLongitudeRef", SExifGps, destLongitudeRef, Text),
-    FIXED("GPSDestLongitude", SExifGps, destLongitude, Rationals),
-    FIXED("GPSDestBearingRef", SExifGps, destBearingRef, Text),
-    FIXED("GPSDestBearing", SExifGps, destBearing, Rationals),
-    FIXED("GPSDestDistanceRef", SExifGps, destDistanceRef, Text),
-    FIXED("GPSDestDistance", SExifGps, destDistance, Rationals),
-    VALUE("GPSProcessingMethod", SExifGps, processingMethod, HexValue),
-    VALUE("GPSAreaInformation", SExifGps, areaInformation, HexValue),
-    FIXED("GPSDateStamp", SExifGps, dateStamp, Text),
-    FIXED("GPSDifferential", SExifGps, differential, Shorts),
-};
-
-const SJsonField kInteropFields[] = {
-    FIXED("InteroperabilityIndex", SExifInterop, interoperabilityIndex, Text),
-    FIXED("InteroperabilityVersion", SExifInterop, interoperabilityVersion, Version),
-    VALUE("RelatedImageFileFormat", SExifInterop, relatedImageFileFormat, TextValue),
-    FIXED("RelatedImageWidth", SExifInterop, relatedImageWidth, Longs),
-    FIXED("RelatedImageLength", SExifInterop, relatedImageLength, Longs),
-};
-
-// Maker-note tags have no standard names: they go by number.
-const SJsonField kMakerNoteFields[] = {
-    FIXED("0x0001", SExifMakerNote, tag1, Longs),
-    VALUE("0x0002", SExifMakerNote, tag2, HexValue),
-    VALUE("0x03E8", SExifMakerNote, data, HexValue),
-};
-
-#undef FIXED
-#undef VALUE
 
 // Where exiftool's names differ from the standard's.
 const struct {
@@ -320,18 +195,18 @@ bool IsValue(EShape shape) {
     return shape >= EShape::TextValue && shape != EShape::Version;
 }
 
-
 // One field of a record; absent fields are left out. A value's count is
 // trusted only as far as its block reaches.
-void WriteField(CJsonWriter& json, const uint8_t* record, const SJsonField& field,
+void WriteField(CJsonWriter& json, const uint8_t* record, const gwqvx::SExifTag& tag,
                 EExifNames names) {
-    const uint8_t* slot = record + field.offset;
+    const uint8_t* slot = record + tag.offset;
     if (Word(slot) == 0) {
         return;
     }
-    json.Key(NameOf(field.name, names));
-    if (!IsValue(field.shape)) {
-        WriteBytes(json, field.shape, slot + 4, field.capacity);
+    const EShape shape = ShapeOf(tag.type);
+    json.Key(NameOf(tag.name, names));
+    if (!IsValue(shape)) {
+        WriteBytes(json, shape, slot + 4, tag.capacity);
         return;
     }
     CBlockView values(Word(slot + 4));
@@ -339,16 +214,16 @@ void WriteField(CJsonWriter& json, const uint8_t* record, const SJsonField& fiel
         json.Null();
         return;
     }
-    size_t width = ShapeWidth(field.shape);
+    size_t width = ShapeWidth(shape);
     size_t count = std::min<size_t>(Word(slot + 8), values.Size() / width);
-    WriteBytes(json, field.shape, values.Data(), count);
+    WriteBytes(json, shape, values.Data(), count);
 }
 
 template <size_t N>
-void WriteFields(CJsonWriter& json, const uint8_t* record, const SJsonField (&fields)[N],
+void WriteFields(CJsonWriter& json, const uint8_t* record, const gwqvx::SExifTag (&tags)[N],
                  EExifNames names) {
-    for (const SJsonField& field : fields) {
-        WriteField(json, record, field, names);
+    for (const gwqvx::SExifTag& tag : tags) {
+        WriteField(json, record, tag, names);
     }
 }
 
@@ -396,7 +271,7 @@ private:
     }
 
     void WriteImage(const uint8_t* record) {
-        WriteFields(m_json, record, kImageFields, m_names);
+        WriteFields(m_json, record, gwqvx::kExifImageTags, m_names);
         SExifThumbnail thumbnail;
         std::memcpy(&thumbnail, record + offsetof(SExifImage, thumbnail), sizeof thumbnail);
         if (thumbnail.present && thumbnail.block) {
@@ -414,7 +289,7 @@ private:
     }
 
     void WritePhoto(const uint8_t* record) {
-        WriteFields(m_json, record, kPhotoFields, m_names);
+        WriteFields(m_json, record, gwqvx::kExifPhotoTags, m_names);
         if (!m_extraWritten) {
             for (const SJsonTag& tag : m_extra) {
                 m_json.Key(tag.name);
@@ -431,9 +306,11 @@ private:
         }
     }
 
-    void WriteGps(const uint8_t* record) { WriteFields(m_json, record, kGpsFields, m_names); }
+    void WriteGps(const uint8_t* record) {
+        WriteFields(m_json, record, gwqvx::kExifGpsTags, m_names);
+    }
     void WriteInterop(const uint8_t* record) {
-        WriteFields(m_json, record, kInteropFields, m_names);
+        WriteFields(m_json, record, gwqvx::kExifInteropTags, m_names);
     }
 
     void WriteMakerNote(uint32_t handle) {
@@ -444,7 +321,7 @@ private:
             return;
         }
         m_json.Open('{');
-        WriteFields(m_json, record.Data(), kMakerNoteFields, m_names);
+        WriteFields(m_json, record.Data(), gwqvx::kExifMakerNoteTags, m_names);
         SExifMakerNote note;
         std::memcpy(&note, record.Data(), sizeof note);
         if (note.entries != 0) {
