@@ -158,6 +158,14 @@ typedef struct gwqvx_info {
     uint32_t creator_number7;
 } gwqvx_info;
 
+/* The creator block's keys, in key order: TEXT(key, name) for a text,
+ * NUMBER(key, name) for a 32-bit number, kept in gwqvx_info as
+ * creator_<name>. Other keys are skipped by the reader. */
+#define GWQVX_CREATOR_KEYS(TEXT, NUMBER)                                                           \
+    TEXT(0, text0)                                                                                 \
+    NUMBER(1, number1) NUMBER(2, number2) TEXT(3, text3) TEXT(4, text4) TEXT(5, text5)             \
+        NUMBER(6, number6) NUMBER(7, number7)
+
 GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info);
 
 /* The handle of the parsed EXIF tree's head record (an SExifImage,
@@ -171,8 +179,7 @@ GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif);
  * payload of a JPEG APP1 segment. `*data` is NULL and `*size` 0 when the
  * file holds no EXIF data the library can read. The first call reads
  * them, with the tree; they stay the file's, valid until gwqvx_close. */
-GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** data,
-                                            size_t* size);
+GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** data, size_t* size);
 
 /* What to decode. */
 typedef enum gwqvx_item {

@@ -421,14 +421,12 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) 
     info->stores_thumbnail = file->hasThumbnail ? 1 : 0;
     info->exif_present = d.extendedInfo.exifPresent ? 1 : 0;
     const SCreatorInfo& c = d.creatorInfo;
-    CopyText(info->creator_text0, sizeof info->creator_text0, c.text0, sizeof c.text0);
-    CopyText(info->creator_text3, sizeof info->creator_text3, c.text3, sizeof c.text3);
-    CopyText(info->creator_text4, sizeof info->creator_text4, c.text4, sizeof c.text4);
-    CopyText(info->creator_text5, sizeof info->creator_text5, c.text5, sizeof c.text5);
-    info->creator_number1 = c.number1;
-    info->creator_number2 = c.number2;
-    info->creator_number6 = c.number6;
-    info->creator_number7 = c.number7;
+#define CREATOR_TEXT(key, name)                                                                    \
+    CopyText(info->creator_##name, sizeof info->creator_##name, c.name, sizeof c.name);
+#define CREATOR_NUMBER(key, name) info->creator_##name = c.name;
+    GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)
+#undef CREATOR_TEXT
+#undef CREATOR_NUMBER
     return GWQVX_OK;
 }
 

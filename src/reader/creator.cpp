@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gwqvx/api.h"
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
 #include "reader/progress.h"
@@ -17,16 +18,11 @@ struct SCreatorKey {
     uint32_t area; // bytes for a text; 0 for a number
 };
 
-constexpr SCreatorKey kCreatorKeys[] = {
-    {0, offsetof(SCreatorInfo, text0), sizeof(SCreatorInfo::text0)},
-    {1, offsetof(SCreatorInfo, number1), 0},
-    {2, offsetof(SCreatorInfo, number2), 0},
-    {3, offsetof(SCreatorInfo, text3), sizeof(SCreatorInfo::text3)},
-    {4, offsetof(SCreatorInfo, text4), sizeof(SCreatorInfo::text4)},
-    {5, offsetof(SCreatorInfo, text5), sizeof(SCreatorInfo::text5)},
-    {6, offsetof(SCreatorInfo, number6), 0},
-    {7, offsetof(SCreatorInfo, number7), 0},
-};
+#define CREATOR_TEXT(key, name)   {key, offsetof(SCreatorInfo, name), sizeof(SCreatorInfo::name)},
+#define CREATOR_NUMBER(key, name) {key, offsetof(SCreatorInfo, name), 0},
+constexpr SCreatorKey kCreatorKeys[] = {GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)};
+#undef CREATOR_TEXT
+#undef CREATOR_NUMBER
 
 const SCreatorKey* FindKey(uint16_t key) {
     for (const SCreatorKey& entry : kCreatorKeys) {

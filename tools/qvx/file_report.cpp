@@ -19,16 +19,12 @@ struct SCreatorField {
     bool text; // else a 32-bit number
 };
 
-const SCreatorField kCreatorFields[] = {
-    {0, offsetof(gwqvx_info, creator_text0), sizeof(gwqvx_info::creator_text0), true},
-    {1, offsetof(gwqvx_info, creator_number1), 4, false},
-    {2, offsetof(gwqvx_info, creator_number2), 4, false},
-    {3, offsetof(gwqvx_info, creator_text3), sizeof(gwqvx_info::creator_text3), true},
-    {4, offsetof(gwqvx_info, creator_text4), sizeof(gwqvx_info::creator_text4), true},
-    {5, offsetof(gwqvx_info, creator_text5), sizeof(gwqvx_info::creator_text5), true},
-    {6, offsetof(gwqvx_info, creator_number6), 4, false},
-    {7, offsetof(gwqvx_info, creator_number7), 4, false},
-};
+#define CREATOR_TEXT(key, name)                                                                    \
+    {key, offsetof(gwqvx_info, creator_##name), sizeof(gwqvx_info::creator_##name), true},
+#define CREATOR_NUMBER(key, name) {key, offsetof(gwqvx_info, creator_##name), 4, false},
+const SCreatorField kCreatorFields[] = {GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)};
+#undef CREATOR_TEXT
+#undef CREATOR_NUMBER
 
 const uint8_t* FieldBytes(const gwqvx_info& creator, const SCreatorField& field) {
     return reinterpret_cast<const uint8_t*>(&creator) + field.offset;
