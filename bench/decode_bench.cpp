@@ -6,7 +6,9 @@
 // Besides the export, each variant is decoded through the C interface into
 // RGBA8 pixels (ApiRgba: open, decode into new pixels, free, close;
 // ApiRgbaInto: the same into one buffer used again, as a viewer would;
-// both compared with DecodeQVX of the same file), by the reader through the
+// both compared with DecodeQVX of the same file; ApiRgbaAgainstExport: the
+// export and ApiRgba's round by turns, their ratio as a counter), by the
+// reader through the
 // read conduit over the disk file and over the same bytes in memory (the
 // difference is what the file's reads and seeks cost), and its channel
 // streams alone are decoded from memory with the library's channel decoder.
@@ -22,6 +24,7 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +126,42 @@ void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
         gwqvx_close(file);
     }
     SetCounters(state, 0, {}, double(variant->fileBytes));
+}
+
+// DecodeQVX and the C interface's round into RGBA8 by turns, each timed on
+// its own, so that both see the same machine: the counter ApiOverExport is
+// the C interface's time over the export's, summed over the iterations.
+void ApiRgbaAgainstExport(benchmark::State& state, const SBenchVariant* variant) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration exportTime{};
+    Clock::duration apiTime{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        HGLOBAL dib = 0;
+        const bool exported = DecodeQVX(variant->path.c_str(), &dib, nullptr) == 0;
+        GlobalFree(dib);
+        const Clock::time_point middle = Clock::now();
+        gwqvx_file* file = nullptr;
+        gwqvx_image image;
+        const bool decoded =
+            gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) == GWQVX_OK &&
+            gwqvx_decode(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image) == GWQVX_OK;
+        if (decoded) {
+            benchmark::DoNotOptimize(image.pixels);
+            gwqvx_image_free(&image);
+        }
+        gwqvx_close(file);
+        const Clock::time_point end = Clock::now();
+        if (!exported || !decoded) {
+            state.SkipWithError("a decode failed");
+            break;
+        }
+        exportTime += middle - start;
+        apiTime += end - middle;
+    }
+    SetCounters(state, 0, {}, double(variant->fileBytes));
+    state.counters["ApiOverExport"] =
+        exportTime.count() ? double(apiTime.count()) / double(exportTime.count()) : 0;
 }
 
 // The reader over `file` as the exports run it; the file's use is counted.
@@ -272,6 +311,7 @@ void RegisterAll(const SBenchSetup& setup) {
         Register("DecodeQVX/" + v, "InflateAlone PngRead", DecodeQvxExport, &variant);
         Register("ApiRgba/" + v, "DecodeQVX/" + v, ApiRgba, &variant);
         Register("ApiRgbaInto/" + v, "DecodeQVX/" + v, ApiRgbaInto, &variant);
+        Register("ApiRgbaAgainstExport/" + v, "", ApiRgbaAgainstExport, &variant);
         Register("ReaderOverDisk/" + v, "ReaderOverMemory/" + v, ReaderOverDisk, &variant);
         Register("ReaderOverMemory/" + v, "InflateAlone PngRead", ReaderOverMemory, &variant);
         Register("ChannelsOverMemory/" + v, "InflateAlone", ChannelsOverMemory, &variant);
