@@ -7,6 +7,7 @@
 
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/json_writer.h"
+#include "tools/qvx/open_failure.h"
 
 namespace {
 
@@ -197,9 +198,15 @@ std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info) 
     return json.Text();
 }
 
-std::string FailureReason(int code, const gwqvx_failure& failure) {
+std::string FailureReason(const std::string& path, int code, const gwqvx_failure& failure) {
     if (code == GWQVX_ERR_BAD_FILE && failure.block >= 0) {
         return "damaged or unsupported QVX file";
+    }
+    if (code == GWQVX_ERR_OPEN_READ) {
+        const std::string why = ReadOpenFailureText(path);
+        if (!why.empty()) {
+            return ErrorReason(code) + ": " + why;
+        }
     }
     return ErrorReason(code);
 }

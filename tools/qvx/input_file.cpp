@@ -74,7 +74,7 @@ bool ReadInputFile(const std::string& path, const SInputOptions& options, std::o
     }
     bar.End();
     if (status != GWQVX_OK) {
-        err << FailureLine(path, FailureReason(status, failure), status);
+        err << FailureLine(path, FailureReason(path, status, failure), status);
         return false;
     }
     return true;
