@@ -17,7 +17,8 @@
 // ApiRgba decodes each file through the C interface into RGBA8 pixels
 // (open, decode into new pixels, free, close), ApiRgbaInto the same into
 // one buffer used again, as a viewer would; both name DecodeQVX of the same
-// file as their reference. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global
+// file as their reference; ApiRgbaAgainstExport runs the export and
+// ApiRgba's round by turns, their ratio as a counter. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global
 // memory alive at once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks and MiBRead,
 // the file calls of one decode; FileMiB, the file's size.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -142,6 +144,42 @@ void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
         gwqvx_close(file);
     }
     SetCounters(state, 0, {}, double(variant->fileBytes));
+}
+
+// DecodeQVX and the C interface's round into RGBA8 by turns, each timed on
+// its own, so that both see the same machine: the counter ApiOverExport is
+// the C interface's time over the export's, summed over the iterations.
+void ApiRgbaAgainstExport(benchmark::State& state, const SBenchVariant* variant) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration exportTime{};
+    Clock::duration apiTime{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        HGLOBAL dib = 0;
+        const bool exported = DecodeQVX(variant->path.c_str(), &dib, nullptr) == 0;
+        GlobalFree(dib);
+        const Clock::time_point middle = Clock::now();
+        gwqvx_file* file = nullptr;
+        gwqvx_image image;
+        const bool decoded =
+            gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) == GWQVX_OK &&
+            gwqvx_decode(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image) == GWQVX_OK;
+        if (decoded) {
+            benchmark::DoNotOptimize(image.pixels);
+            gwqvx_image_free(&image);
+        }
+        gwqvx_close(file);
+        const Clock::time_point end = Clock::now();
+        if (!exported || !decoded) {
+            state.SkipWithError("a decode failed");
+            break;
+        }
+        exportTime += middle - start;
+        apiTime += end - middle;
+    }
+    SetCounters(state, 0, {}, double(variant->fileBytes));
+    state.counters["ApiOverExport"] =
+        exportTime.count() ? double(apiTime.count()) / double(exportTime.count()) : 0;
 }
 
 // The reader over `file` as the exports run it; the file's use is counted.
@@ -305,6 +343,7 @@ void RegisterAll(const SBenchSetup& setup) {
             Register("ApiRgba/" + variant.name, "DecodeQVX/" + variant.name, ApiRgba, &variant);
             Register("ApiRgbaInto/" + variant.name, "DecodeQVX/" + variant.name, ApiRgbaInto,
                      &variant);
+            Register("ApiRgbaAgainstExport/" + variant.name, "", ApiRgbaAgainstExport, &variant);
         }
         Register("DecodeQVXReference/" + deflate->name, references, DecodeQvxReference, deflate);
         Register("ReaderOverDisk/" + deflate->name, references, ReaderOverDisk, deflate);

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t live = gwqvx::testing::LiveGlobalBlocks();
     const uint64_t invalid = gwqvx::testing::InvalidGlobalHandleUses();
     if (ReadAs(data, size, EDecodeMode::kFileInfo) <= kLargestCanvasPixels) {
-        for (EDecodeMode mode :
-             {EDecodeMode::kImage, EDecodeMode::kFrame, EDecodeMode::kThumbnail}) {
+        for (EDecodeMode mode : {EDecodeMode::kImage, EDecodeMode::kFrame, EDecodeMode::kThumbnail}) {
             ReadAs(data, size, mode);
         }
     }
