@@ -90,7 +90,8 @@ void LoadFieldData(const SReadContext& context, const KmmAccessor& raw, uint32_t
 
 // The field's bytes, as loaded, into `bytes`.
 void CopyFieldData(const KmmAccessor& raw, uint32_t length, std::vector<uint8_t>& bytes) {
-    const auto* data = static_cast<const uint8_t*>(_KMM_GlobalLock(raw, kReaderDiagnosticsName, __LINE__));
+    const auto* data =
+        static_cast<const uint8_t*>(_KMM_GlobalLock(raw, kReaderDiagnosticsName, __LINE__));
     if (!data) {
         RaiseError(ERR_OUT_OF_MEMORY);
     }

@@ -320,7 +320,6 @@ bool IsValue(EShape shape) {
     return shape >= EShape::TextValue && shape != EShape::Version;
 }
 
-
 // One field of a record; absent fields are left out. A value's count is
 // trusted only as far as its block reaches.
 void WriteField(CJsonWriter& json, const uint8_t* record, const SJsonField& field,

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     }
     if (first == "--version") {
         const uint32_t version = gwqvx_version();
-        std::printf("qvx (gwqvx) %u.%u.%u\n", unsigned(version >> 16), unsigned(version >> 8 & 0xFF),
-                    unsigned(version & 0xFF));
+        std::printf("qvx (gwqvx) %u.%u.%u\n", unsigned(version >> 16),
+                    unsigned(version >> 8 & 0xFF), unsigned(version & 0xFF));
         return kExitOk;
     }
     for (const SCommand* c = kCommands; c->name; ++c) {

@@ -37,8 +37,8 @@ bool CheckOutputPath(const std::string& path, bool force, SToolFailure* failure)
     int error = 0;
     switch (PathKind(path, &error)) {
     case EPathKind::kAbsent:
-        return error == 0 ||
-               Fail(failure, "cannot open for writing: " + SystemErrorText(error), GWQVX_ERR_OPEN_WRITE);
+        return error == 0 || Fail(failure, "cannot open for writing: " + SystemErrorText(error),
+                                  GWQVX_ERR_OPEN_WRITE);
     case EPathKind::kDirectory:
         return Fail(failure, "is a directory", GWQVX_ERR_OPEN_WRITE);
     case EPathKind::kOther:
@@ -58,7 +58,8 @@ bool StageOutputFile(const std::string& path, bool force, const OutputWriter& wr
     int error = 0;
     std::FILE* file = CreateStagingFile(StagingPrefix(path), staging, &error);
     if (!file) {
-        return Fail(failure, "cannot open for writing: " + SystemErrorText(error), GWQVX_ERR_OPEN_WRITE);
+        return Fail(failure, "cannot open for writing: " + SystemErrorText(error),
+                    GWQVX_ERR_OPEN_WRITE);
     }
     std::string problem;
     if (!write(file, &problem)) {
