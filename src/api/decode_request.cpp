@@ -77,21 +77,19 @@ KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, b
 KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile* file,
                           VHostDecoder* decoder) {
     state.file = file;
-    KelvorErrorCode result = BuildBlendTables();
-    if (result == ERR_NONE) {
-        try {
-            result = ReadQvxFile(&state, decoder);
-            if (result == ERR_NONE) {
-                result = conduit.Finish();
-            }
-        } catch (...) {
-            result = CodeOfCurrentException();
+    BuildBlendTables();
+    KelvorErrorCode result;
+    try {
+        result = ReadQvxFile(&state, decoder);
+        if (result == ERR_NONE) {
+            result = conduit.Finish();
         }
+    } catch (...) {
+        result = CodeOfCurrentException();
     }
     if (result != ERR_NONE) {
         conduit.ReleaseAll();
     }
-    FreeBlendTables();
     state.file = nullptr;
     return result;
 }

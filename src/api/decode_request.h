@@ -34,13 +34,13 @@ void InitDecodeRequest(SDecodeRequest& request);
 // conduit's code.
 KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, bool exifWanted);
 
-// The pipeline every read runs: the shared blend tables built, the reader
-// run over `file` (not yet open; null makes the reader refuse the state)
-// into `conduit`, whose call table `state` points at, then `conduit`
-// finished after a good read or emptied after a failed one, and the tables
-// torn down. Answers the reader's code, Finish's after a good read, or the
-// tables' failure (the reader does not run then); never throws. Receivers
-// that derive from the read conduit run through here too.
+// The pipeline every read runs: the shared blend tables made sure of, the
+// reader run over `file` (not yet open; null makes the reader refuse the
+// state) into `conduit`, whose call table `state` points at, then `conduit`
+// finished after a good read or emptied after a failed one. Answers the
+// reader's code, or Finish's after a good read; never throws. Receivers
+// that derive from the read conduit run through here too. Reads on
+// different threads may run at once.
 KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile* file,
                           VHostDecoder* decoder);
 

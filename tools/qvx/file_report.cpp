@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/qvx/staged_file.h"
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/json_writer.h"
 
@@ -215,9 +216,15 @@ std::string FailureAsJson(const std::string& path, const SToolFailure& failure) 
     return json.Text();
 }
 
-std::string FailureReason(int code, const gwqvx_failure& failure) {
+std::string FailureReason(const std::string& path, int code, const gwqvx_failure& failure) {
     if (code == GWQVX_ERR_BAD_FILE && failure.block >= 0) {
         return "damaged or unsupported QVX file";
+    }
+    if (code == GWQVX_ERR_OPEN_READ) {
+        const std::string why = ReadOpenFailureText(path);
+        if (!why.empty()) {
+            return ErrorReason(code) + ": " + why;
+        }
     }
     return ErrorReason(code);
 }

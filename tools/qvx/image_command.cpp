@@ -265,7 +265,7 @@ uint32_t LongerSide(HGLOBAL dib) {
 bool DecodeFailed(CDecodedFile& file, const std::string& input, int status, std::ostream& err) {
     gwqvx_failure failure{};
     gwqvx_last_failure(file.file, &failure);
-    err << FailureLine(input, FailureReason(status, failure), status);
+    err << FailureLine(input, FailureReason(PathOfName(input), status, failure), status);
     return false;
 }
 

@@ -159,7 +159,7 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
         gwqvx_set_progress(file->file, nullptr, nullptr);
     }
     if (status != GWQVX_OK) {
-        return Refuse(name, FailureReason(status, failure), status, err, file);
+        return Refuse(name, FailureReason(path, status, failure), status, err, file);
     }
     return true;
 }
