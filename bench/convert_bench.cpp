@@ -157,7 +157,6 @@ void PngEncodeLevel6(benchmark::State& state) {
     Encode(state, 6);
 }
 
-
 } // namespace
 
 BENCHMARK(ConvertJ1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,6 +17,7 @@
 
 #include "gwqvx/gwqvx.h"
 #include "image_codecs.h"
+#include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"
 #include "support/layer_model.h"
@@ -69,8 +70,8 @@ std::vector<uint8_t> CameraExif() {
     const int ifd0 = blob.Directory();
     const int photo = blob.Directory();
     const int ifd1 = blob.Directory();
-    const int thumbnail = blob.Data(std::vector<uint8_t>(std::begin(kThumbnailJpeg),
-                                                         std::end(kThumbnailJpeg)));
+    const int thumbnail =
+        blob.Data(std::vector<uint8_t>(std::begin(kThumbnailJpeg), std::end(kThumbnailJpeg)));
     blob.Ascii(ifd0, 0x010F, "Maker");
     blob.Ascii(ifd0, 0x0132, "2024:05:06 07:08:09");
     blob.Pointer(ifd0, 0x8769, photo);
@@ -96,7 +97,8 @@ std::vector<uint8_t> CameraFile() {
 class CStandardInput {
 public:
     explicit CStandardInput(const std::vector<uint8_t>& bytes)
-        : m_buffer(std::string(bytes.begin(), bytes.end())), m_previous(std::cin.rdbuf(&m_buffer)) {}
+        : m_buffer(std::string(bytes.begin(), bytes.end())), m_previous(std::cin.rdbuf(&m_buffer)) {
+    }
     ~CStandardInput() { std::cin.rdbuf(m_previous); }
 
 private:
@@ -139,7 +141,7 @@ TEST(Batch, ADamagedFileFailsAndTheOthersAreWrittenInOrder) {
     EXPECT_EQ(pattern.status, 0) << pattern.err;
     EXPECT_EQ(pattern.out + pattern.err, "");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"one-copy.jpg", "one.qvx", "out",
-                                                      "three-copy.jpg", "three.qvx", "two.qvx"}));
+                                                     "three-copy.jpg", "three.qvx", "two.qvx"}));
 }
 
 TEST(Batch, OutputNamesFromAFolderOrAPattern) {
@@ -210,7 +212,7 @@ TEST(Metadata, PngJpegAndTiffCarryTheExifDataAndTexts) {
         keyed[texts[i].key] = texts[i].text;
     }
     EXPECT_EQ(keyed, (std::map<std::string, std::string>{{"Title", "A title"},
-                                                          {"Software", "Painter 9"}}));
+                                                         {"Software", "Painter 9"}}));
     png_destroy_read_struct(&reader, &info, nullptr);
     std::fclose(file);
 
@@ -255,8 +257,7 @@ TEST(Metadata, PngJpegAndTiffCarryTheExifDataAndTexts) {
     EXPECT_NE(json.out.find("\"ISO\": 400"), std::string::npos) << json.out;
 
     // The EXIF thumbnail, as stored.
-    const SCommandRun thumbnail =
-        RunCommand(RunExif, {"--thumbnail", dir.File("exif.jpg"), input});
+    const SCommandRun thumbnail = RunCommand(RunExif, {"--thumbnail", dir.File("exif.jpg"), input});
     EXPECT_EQ(thumbnail.status, 0) << thumbnail.err;
     EXPECT_EQ(dir.Read("exif.jpg"),
               std::vector<uint8_t>(std::begin(kThumbnailJpeg), std::end(kThumbnailJpeg)));
@@ -268,8 +269,7 @@ TEST(Thumbnail, OfASizeFromThePictureByAreaAveraging) {
     CTempDir dir;
     const std::string input = dir.Write(
         "stripes file.qvx",
-        LayeredFileOf(GreyLevels(8, 4, [](int32_t x, int32_t) { return x % 2 ? 255 : 0; }))
-            .Data());
+        LayeredFileOf(GreyLevels(8, 4, [](int32_t x, int32_t) { return x % 2 ? 255 : 0; })).Data());
     const SCommandRun plain = RunCommand(Thumbnail, {input, dir.File("plain.png")});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.err, input + ": stores no thumbnail\n");
@@ -288,6 +288,33 @@ TEST(Thumbnail, OfASizeFromThePictureByAreaAveraging) {
     const SCommandRun large = RunCommand(Thumbnail, {"--size", "64", input, dir.File("l.png")});
     EXPECT_EQ(large.status, 0) << large.err;
     EXPECT_EQ(ReadPngBytes(dir.Read("l.png")).width, 8u) << "never made larger";
+}
+
+// A stored thumbnail serves when it is at least as large as asked, made
+// smaller to fit; otherwise the stored composite does.
+TEST(Thumbnail, OfASizeFromTheStoredThumbnailOrComposite) {
+    CTempDir dir;
+    const SStoredComposite full = PatternComposite(CompositeFields(6, 4, 24, 1), 11, true);
+    const SStoredComposite thumbnail =
+        PatternComposite(CompositeFields(4, 1, 24, 2, kStoredThumbnail), 12, true);
+    const std::string input =
+        dir.Write("stored.qvx", QvxFile({CompositeBankOf({full, thumbnail})}).Data());
+    struct SCase {
+        const char* size;
+        uint32_t width;
+        uint32_t height;
+    };
+    // The thumbnail is 4 x 1, the composite 6 x 4: the shape tells which.
+    for (const SCase& c :
+         {SCase{"4", 4, 1}, SCase{"3", 3, 1}, SCase{"5", 5, 3}, SCase{"9", 6, 4}}) {
+        SCOPED_TRACE(c.size);
+        const SCommandRun run =
+            RunCommand(Thumbnail, {"--force", "--size", c.size, input, dir.File("t.png")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const SPngFile png = ReadPngBytes(dir.Read("t.png"));
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+    }
 }
 
 // The process ended by SIGTERM while a file is being written leaves no

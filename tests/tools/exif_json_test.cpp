@@ -83,7 +83,7 @@ TEST(ExifJson, FullTreeValues) {
              R"("ExposureTime": [1, 60])",
              R"("ExposureBiasValue": [-2, 3])",
              R"("ISOSpeedRatings": [100, 200])",
-             R"("ExifVersion": "0230")",     // printable: as text
+             R"("ExifVersion": "0230")",         // printable: as text
              R"("FlashpixVersion": "01020304")", // not printable: as hex
              R"("UserComment": "hi")",
              R"("InteroperabilityIndex": "R98")",

@@ -194,10 +194,19 @@ TEST(InfoCommand, APathThatIsNoFileSaysWhy) {
 }
 
 TEST(ErrorText, EveryCodeHasItsNameAndItsOwnReason) {
-    const int codes[] = {
-        GWQVX_OK,      GWQVX_ERR_CANCELLED, GWQVX_ERR_BAD_PARAMETER, GWQVX_ERR_OUT_OF_MEMORY, GWQVX_ERR_OPEN_WRITE,
-        GWQVX_ERR_OPEN_READ, GWQVX_ERR_READ,      GWQVX_ERR_WRITE,         GWQVX_ERR_DELETE,        GWQVX_ERR_SEEK,
-        GWQVX_ERR_BAD_FILE,  GWQVX_ERR_DECLINED,  GWQVX_ERR_NOT_SUPPORTED};
+    const int codes[] = {GWQVX_OK,
+                         GWQVX_ERR_CANCELLED,
+                         GWQVX_ERR_BAD_PARAMETER,
+                         GWQVX_ERR_OUT_OF_MEMORY,
+                         GWQVX_ERR_OPEN_WRITE,
+                         GWQVX_ERR_OPEN_READ,
+                         GWQVX_ERR_READ,
+                         GWQVX_ERR_WRITE,
+                         GWQVX_ERR_DELETE,
+                         GWQVX_ERR_SEEK,
+                         GWQVX_ERR_BAD_FILE,
+                         GWQVX_ERR_DECLINED,
+                         GWQVX_ERR_NOT_SUPPORTED};
     std::set<std::string> reasons;
     for (int code : codes) {
         EXPECT_EQ(ErrorName(code).rfind("ERR_", 0), 0u);

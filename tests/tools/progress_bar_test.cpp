@@ -44,8 +44,8 @@ TEST(ProgressBar, CoversTheWrite) {
         small.Update(1, 100);
         small.UpdateWrite(1, 2);
     }
-    EXPECT_EQ(out.str(), Bar(40, "100%") + Bar(10, " 25%", "writing") +
-                             Bar(40, "100%", "writing") + "\n");
+    EXPECT_EQ(out.str(),
+              Bar(40, "100%") + Bar(10, " 25%", "writing") + Bar(40, "100%", "writing") + "\n");
 }
 
 TEST(ProgressBar, SmallFilesAndOtherStreamsGetNoBar) {

@@ -51,7 +51,8 @@ int RunConvertCommand(const std::vector<std::string>& args) {
 
 } // namespace
 
-const SCommand kConvertCommand = {"convert", "write the picture of QVX files as PNG, JPEG, TIFF or BMP",
+const SCommand kConvertCommand = {"convert",
+                                  "write the picture of QVX files as PNG, JPEG, TIFF or BMP",
                                   kUsage, RunConvertCommand};
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -44,8 +44,8 @@ int RunThumbnailCommand(const std::vector<std::string>& args) {
 
 } // namespace
 
-const SCommand kThumbnailCommand = {"thumbnail", "write the thumbnail of QVX files, or one of a size",
-                                    kUsage, RunThumbnailCommand};
+const SCommand kThumbnailCommand = {
+    "thumbnail", "write the thumbnail of QVX files, or one of a size", kUsage, RunThumbnailCommand};
 
 int RunThumbnail(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  bool progressBar) {

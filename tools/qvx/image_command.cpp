@@ -58,7 +58,8 @@ struct SJobResult {
 };
 
 bool ParseNumber(const std::string& text, uint64_t low, uint64_t high, uint64_t* value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     *value = std::strtoull(text.c_str(), nullptr, 10);
@@ -157,8 +158,8 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
         output = inputs[1];
         inputs.pop_back();
         plan->format = named != EImageFormat::kNone ? named
-                       : IsStandard(output)          ? EImageFormat::kPng
-                                                     : ImageFormatOf(output);
+                       : IsStandard(output)         ? EImageFormat::kPng
+                                                    : ImageFormatOf(output);
         if (plan->format == EImageFormat::kNone) {
             return "the output file's name must end in .png, .bmp, .jpg or .tif, or give --format";
         }
@@ -171,11 +172,11 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
     }
     std::map<std::string, std::string> outputs;
     for (const std::string& input : inputs) {
-        SJob job{input, plan->batch ? OutputNameFor(output, PathOfName(input).empty()
-                                                                ? input
-                                                                : PathOfName(input),
-                                                    ImageFormatExtension(plan->format))
-                                    : output};
+        SJob job{input,
+                 plan->batch
+                     ? OutputNameFor(output, PathOfName(input).empty() ? input : PathOfName(input),
+                                     ImageFormatExtension(plan->format))
+                     : output};
         auto [place, added] = outputs.emplace(job.output, input);
         if (!added && !IsStandard(job.output)) {
             return "'" + place->second + "' and '" + input + "' would both be written to '" +
@@ -260,13 +261,27 @@ uint32_t LongerSide(HGLOBAL dib) {
     return locked.Valid() ? std::max(locked.View().width, locked.View().height) : 0;
 }
 
+// Writes why a decode of the open `file` failed; answers false.
+bool DecodeFailed(CDecodedFile& file, const std::string& input, int status, std::ostream& err) {
+    gwqvx_failure failure{};
+    gwqvx_last_failure(file.file, &failure);
+    err << FailureLine(input, FailureReason(PathOfName(input), status, failure), status);
+    return false;
+}
+
 // The thumbnail of --size: the stored one when it is at least as large as
 // asked, else the picture (the stored composite, or the layers
 // flattened), else the smaller stored one; made to fit the square.
 bool SizedThumbnail(CDecodedFile& file, uint32_t size, const std::string& input, COwnedDib* dib,
                     std::ostream& err) {
-    HGLOBAL chosen = file.thumbnail;
-    file.thumbnail = 0;
+    HGLOBAL chosen = 0;
+    if (file.info.stores_thumbnail) {
+        CDecodeTurn turn;
+        const int status = DecodeMore(file, GWQVX_ITEM_THUMBNAIL, &chosen);
+        if (status != GWQVX_OK && status != GWQVX_ERR_ABSENT) {
+            return DecodeFailed(file, input, status, err);
+        }
+    }
     if (!chosen || LongerSide(chosen) < size) {
         HGLOBAL picture = 0;
         const int status = [&] {
@@ -279,10 +294,7 @@ bool SizedThumbnail(CDecodedFile& file, uint32_t size, const std::string& input,
             ApplyFileResolution(chosen, file.info);
         } else if (status != GWQVX_ERR_ABSENT) {
             ReleaseBlock(chosen);
-            gwqvx_failure failure{};
-            gwqvx_last_failure(file.file, &failure);
-            err << FailureLine(input, FailureReason(input, status, failure), status);
-            return false;
+            return DecodeFailed(file, input, status, err);
         }
     }
     dib->Reset(chosen);
@@ -359,7 +371,9 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
     std::ostringstream err;
     CDecodedFile file;
     SInputOptions options;
-    options.mode = ModeOf(command.item);
+    // --size looks at the description first: a file without a stored
+    // thumbnail is read once more only, for its picture.
+    options.mode = plan.size != 0 ? EInputMode::kInfo : ModeOf(command.item);
     options.bar = bar;
     options.exifBytes = command.item != EImageItem::kThumbnail && plan.format != EImageFormat::kBmp;
     bool read;
@@ -409,7 +423,9 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
     source.alpha = file.transparency ? &plane.View() : nullptr;
     source.metadata = &metadata;
     if (bar) {
-        source.rowsWritten = [bar](uint32_t done, uint32_t total) { bar->UpdateWrite(done, total); };
+        source.rowsWritten = [bar](uint32_t done, uint32_t total) {
+            bar->UpdateWrite(done, total);
+        };
     }
     std::string kind;
     if (!Encode(source, plan.format, plan, job.output, &result->staging, &result->standardOutput,
@@ -628,7 +644,8 @@ int RunImageCommand(const SImageCommand& command, const std::vector<std::string>
     }
     std::error_code error;
     if (!plan.folder.empty() && !std::filesystem::is_directory(plan.folder, error)) {
-        err << FailureLine(plan.folder, "is not a folder (make it first, or give a name pattern with %s)",
+        err << FailureLine(plan.folder,
+                           "is not a folder (make it first, or give a name pattern with %s)",
                            GWQVX_ERR_OPEN_WRITE);
         return kExitFailed;
     }

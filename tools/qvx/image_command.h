@@ -11,7 +11,7 @@
 enum class EImageItem { kPicture, kThumbnail, kFrame };
 
 struct SImageCommand {
-    const char* name;   // "convert"
+    const char* name; // "convert"
     EImageItem item;
     const char* absent; // why there is nothing to write: "stores no thumbnail"
 };

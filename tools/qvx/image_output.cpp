@@ -7,8 +7,8 @@
 #include "tools/qvx/bmp_writer.h"
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/jpeg_writer.h"
-#include "tools/qvx/tiff_writer.h"
 #include "tools/qvx/output_file.h"
+#include "tools/qvx/tiff_writer.h"
 
 namespace {
 

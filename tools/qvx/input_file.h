@@ -33,17 +33,17 @@ public:
     CDecodedFile(const CDecodedFile&) = delete;
     CDecodedFile& operator=(const CDecodedFile&) = delete;
 
-    CToolHostDecoder decoder; // the open file's, for as long as it is open
+    CToolHostDecoder decoder;   // the open file's, for as long as it is open
     std::vector<uint8_t> bytes; // standard input's bytes, which the open file reads
     gwqvx_file* file = nullptr;
     gwqvx_info info{};
-    HGLOBAL image = 0;        // kImage: the picture; kFrame: the top layer's bitmap
-    HGLOBAL transparency = 0; // kFrame: the top layer's transparency plane
-    HGLOBAL alpha = 0;        // kFrame: the first alpha channel
-    HGLOBAL thumbnail = 0;    // kThumbnail
-    HGLOBAL exif = 0;         // kExif: the parsed tree's head, the open file's
+    HGLOBAL image = 0;              // kImage: the picture; kFrame: the top layer's bitmap
+    HGLOBAL transparency = 0;       // kFrame: the top layer's transparency plane
+    HGLOBAL alpha = 0;              // kFrame: the first alpha channel
+    HGLOBAL thumbnail = 0;          // kThumbnail
+    HGLOBAL exif = 0;               // kExif: the parsed tree's head, the open file's
     std::vector<uint8_t> exifBytes; // with SInputOptions::exifBytes: the EXIF field
-    SToolFailure failure;     // why the file could not be read
+    SToolFailure failure;           // why the file could not be read
 };
 
 // The name "-" stands for standard input.

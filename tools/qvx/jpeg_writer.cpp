@@ -50,7 +50,8 @@ bool CompressWithLibjpeg(jpeg_compress_struct* cinfo, SJpegWriteErrors* errors,
     std::memcpy(&header, image.block, sizeof header);
     if (header.biXPelsPerMeter > 0) {
         // Dots per centimetre, to the JFIF header's 16 bits.
-        const int32_t y = header.biYPelsPerMeter > 0 ? header.biYPelsPerMeter : header.biXPelsPerMeter;
+        const int32_t y =
+            header.biYPelsPerMeter > 0 ? header.biYPelsPerMeter : header.biXPelsPerMeter;
         const auto perCentimetre = [](int32_t perMetre) {
             const int32_t value = (perMetre + 50) / 100;
             return UINT16(value < 1 ? 1 : value > 65535 ? 65535 : value);
@@ -98,7 +99,8 @@ bool WriteJpeg(const SPngSource& source, int quality, std::FILE* file, std::stri
     cinfo.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = OnJpegWriteError;
     errors.manager.output_message = OnJpegWriteOutput;
-    const bool written = CompressWithLibjpeg(&cinfo, &errors, source, grey, quality, file, row.data());
+    const bool written =
+        CompressWithLibjpeg(&cinfo, &errors, source, grey, quality, file, row.data());
     jpeg_destroy_compress(&cinfo);
     if (!written) {
         *problem = errors.message[0] ? errors.message : "libjpeg failed";

@@ -35,7 +35,6 @@ struct SPngSource {
     int deflateLevel = kPngDeflateLevel;
 };
 
-
 // Without alpha: a grey PNG for a plane or an 8-bit image with the
 // identity grey ramp, a palette PNG of the DIB's depth for other images of
 // 1, 4 or 8 bits, RGB for 24 bits. With alpha: grey and alpha for the grey

@@ -105,10 +105,10 @@ void SetEntry(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
     if (size != 1 && size != 2 && size != 4 && size != 8) {
         return;
     }
-    const std::vector<uint8_t> values = entry.format == EXIF_FORMAT_UNDEFINED ||
-                                                entry.format == EXIF_FORMAT_BYTE
-                                            ? std::vector<uint8_t>(entry.data, entry.data + entry.size)
-                                            : Values(entry, order, size, real);
+    const std::vector<uint8_t> values =
+        entry.format == EXIF_FORMAT_UNDEFINED || entry.format == EXIF_FORMAT_BYTE
+            ? std::vector<uint8_t>(entry.data, entry.data + entry.size)
+            : Values(entry, order, size, real);
     if (TIFFFieldPassCount(field)) {
         if (TIFFFieldSetGetCountSize(field) == 2) {
             if (entry.components <= 0xFFFF) {
@@ -148,8 +148,8 @@ bool SetTiffExifMainFields(TIFF* tiff, const SImageMetadata& metadata) {
         return false;
     }
     const ExifContent* first = data->ifd[EXIF_IFD_0];
-    for (const ExifTag tag : {EXIF_TAG_MAKE, EXIF_TAG_MODEL, EXIF_TAG_DATE_TIME, EXIF_TAG_ARTIST,
-                              EXIF_TAG_COPYRIGHT}) {
+    for (const ExifTag tag :
+         {EXIF_TAG_MAKE, EXIF_TAG_MODEL, EXIF_TAG_DATE_TIME, EXIF_TAG_ARTIST, EXIF_TAG_COPYRIGHT}) {
         const ExifEntry* entry = exif_content_get_entry(const_cast<ExifContent*>(first), tag);
         if (entry && entry->format == EXIF_FORMAT_ASCII && entry->data) {
             TIFFSetField(tiff, tag, Ascii(*entry).c_str());

@@ -113,7 +113,8 @@ void SetImageFields(TIFF* tiff, const SPngSource& source, bool grey) {
     SDibHeader header;
     std::memcpy(&header, image.block, sizeof header);
     if (header.biXPelsPerMeter > 0) {
-        const int32_t y = header.biYPelsPerMeter > 0 ? header.biYPelsPerMeter : header.biXPelsPerMeter;
+        const int32_t y =
+            header.biYPelsPerMeter > 0 ? header.biYPelsPerMeter : header.biXPelsPerMeter;
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, double(header.biXPelsPerMeter) / 100.0);
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(y) / 100.0);
