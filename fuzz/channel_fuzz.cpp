@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "io/memory_file.h"
+#include "platform/dib.h"
 #include "reader/channels/channel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
