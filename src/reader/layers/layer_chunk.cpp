@@ -33,39 +33,39 @@ void CopyBlendRanges(const CChunkView& view, uint32_t offset, uint16_t count, SL
 
 } // namespace
 
-SLayerPlacement ParseLayerFields(const CChunkView& view, uint32_t a, SLayerInfo& layer) {
-    layer.type = view.U8(a);
-    const RECT image = view.Rect(a + 1);
-    RECT saved = view.Rect(a + 17);
+SLayerPlacement ParseLayerFields(const CChunkView& view, uint32_t fieldsAt, SLayerInfo& layer) {
+    layer.type = view.U8(fieldsAt);
+    const RECT image = view.Rect(fieldsAt + 1);
+    RECT saved = view.Rect(fieldsAt + 17);
     RECT savedAbsolute = saved;
     OffsetRect(&savedAbsolute, image.left, image.top);
     layer.imageRect = ToSRect(image);
     layer.savedRect = ToSRect(savedAbsolute);
 
-    layer.opacity = view.U8(a + 33);
-    layer.blendMode = view.U8(a + 34);
-    const RECT mask = view.Rect(a + 38);
-    layer.flags = view.U8(a + 35) | (IsRectEmpty(&mask) ? 0 : kLayerHasMaskRect);
-    layer.transparencyProtected = Flag(view.U8(a + 36));
-    layer.linkGroup = view.U8(a + 37);
+    layer.opacity = view.U8(fieldsAt + 33);
+    layer.blendMode = view.U8(fieldsAt + 34);
+    const RECT mask = view.Rect(fieldsAt + 38);
+    layer.flags = view.U8(fieldsAt + 35) | (IsRectEmpty(&mask) ? 0 : kLayerHasMaskRect);
+    layer.transparencyProtected = Flag(view.U8(fieldsAt + 36));
+    layer.linkGroup = view.U8(fieldsAt + 37);
     layer.maskRect = ToSRect(mask);
-    const RECT savedMask = view.Rect(a + 54);
-    layer.maskLinked = Flag(view.U8(a + 70));
-    layer.maskDisabled = Flag(view.U8(a + 71));
-    layer.maskOutsideVisible = Flag(view.U8(a + 72));
-    const uint16_t rangeCount = view.U16(a + 73);
+    const RECT savedMask = view.Rect(fieldsAt + 54);
+    layer.maskLinked = Flag(view.U8(fieldsAt + 70));
+    layer.maskDisabled = Flag(view.U8(fieldsAt + 71));
+    layer.maskOutsideVisible = Flag(view.U8(fieldsAt + 72));
+    const uint16_t rangeCount = view.U16(fieldsAt + 73);
     layer.blendRangeCount = rangeCount;
-    CopyBlendRanges(view, a + 75, rangeCount, layer);
+    CopyBlendRanges(view, fieldsAt + 75, rangeCount, layer);
     return SLayerPlacement{saved, savedMask};
 }
 
 SLayerPlacement ParseLayerChunk(const SChunk& chunk, SLayerInfo& layer) {
     const CChunkView view(chunk);
     const uint32_t nameLength = view.U16(4);
-    const uint32_t a = kNameStart + nameLength; // the first field after the name
-    if (chunk.length < kLayerChunkMinimum || chunk.length - kLayerFieldsAfterName < a) {
+    const uint32_t fieldsAt = kNameStart + nameLength;
+    if (chunk.length < kLayerChunkMinimum || chunk.length - kLayerFieldsAfterName < fieldsAt) {
         RaiseError(ERR_BAD_FILE);
     }
     CopyName(view, kNameStart, nameLength, layer.name);
-    return ParseLayerFields(view, a, layer);
+    return ParseLayerFields(view, fieldsAt, layer);
 }

@@ -19,12 +19,12 @@ struct SLayerPlacement {
 // Bytes of the layer's fields from its type to its last blend-range entry.
 constexpr uint32_t kLayerFieldsAfterName = 115;
 
-// Fills `layer` from the fields that follow its name, which start at `a`
-// in `view`: the layer type (stored as it is), the image and saved
+// Fills `layer` from the fields that follow its name, which start at
+// `fieldsAt` in `view`: the layer type (stored as it is), the image and saved
 // rectangles, opacity, blend mode, flags (bit 1 set for a mask rectangle
 // that is not empty), the mask rectangles and flags, and the blend ranges
 // (the defaults when the layer states none). Answers where its channels go.
-SLayerPlacement ParseLayerFields(const CChunkView& view, uint32_t a, SLayerInfo& layer);
+SLayerPlacement ParseLayerFields(const CChunkView& view, uint32_t fieldsAt, SLayerInfo& layer);
 
 // Fills the zeroed `layer` (its size already set) from the chunk and
 // answers where its channels go. A chunk too short to hold the fields
