@@ -1,3 +1,5 @@
+// Reads the image-attributes block (id 0) into SImageAttributes; version 3
+// takes the same fields from its leading data.
 #include "reader/attributes.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The block loop of major version 4 and later, and the block choice both
+// versions' loops share.
 #include "reader/block_loop.h"
 
 #include "platform/kelvor_error.h"

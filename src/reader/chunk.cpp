@@ -1,3 +1,4 @@
+// Reads chunks into global memory and takes their fields by offset.
 #include "reader/chunk.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reads the composite image bank (block 16) and offers its images as
+// thumbnail or composite.
 #include "reader/composite_bank.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Reads one image of the composite image bank: its attributes and its
+// channels or stream.
 #include "reader/composite_image.h"
 
 #include <cstring>

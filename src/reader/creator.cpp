@@ -1,3 +1,4 @@
+// Reads the creator block (id 1) into SCreatorInfo by key.
 #include "reader/creator.h"
 
 #include <algorithm>

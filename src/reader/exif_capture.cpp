@@ -1,3 +1,5 @@
+// Keeps the EXIF field's bytes for the reading thread's caller that asked
+// for them.
 #include "reader/exif_capture.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Reads the block and field headers of major version 4 and later, opens
+// blocks and walks field entries.
 #include "reader/framing.h"
 
 #include <algorithm>

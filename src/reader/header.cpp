@@ -1,3 +1,4 @@
+// Reads and checks the 36-byte file header.
 #include "reader/header.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Reads the colour palette block (id 2) and copies palettes into bitmaps.
 #include "reader/palette.h"
 
 #include "platform/dib.h"

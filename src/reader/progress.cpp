@@ -1,3 +1,5 @@
+// Reports progress to the caller's callback and turns a stop answer into
+// ERR_CANCELLED.
 #include "reader/progress.h"
 
 #include "platform/kelvor_error.h"

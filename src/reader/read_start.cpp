@@ -1,3 +1,5 @@
+// The start both top levels share: the state check, the first progress call,
+// the header.
 #include "reader/read_start.h"
 
 #include "reader/progress.h"

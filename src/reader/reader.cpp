@@ -1,3 +1,5 @@
+// The entry point: reads one QVX file of any version and hands what it finds
+// to the receiver.
 #include "reader/reader.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Reads the channel sub-block (id 5) header of the composite bank, the
+// selection and the alpha bank.
 #include "reader/sub_blocks.h"
 
 #include "platform/kelvor_error.h"

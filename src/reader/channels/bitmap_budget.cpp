@@ -1,3 +1,5 @@
+// Decides whether a bitmap of the size a file names may be made: small
+// beside the canvas, or backed by the bytes left in the file.
 #include "reader/channels/bitmap_budget.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Makes the bitmap a channel fills on its first channel and decodes each
+// channel into it.
 #include "reader/channels/channel_target.h"
 
 #include "platform/dib.h"

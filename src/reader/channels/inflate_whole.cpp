@@ -1,3 +1,5 @@
+// Inflates a whole zlib stream in view in one call (libdeflate, or zlib
+// without it).
 #include "reader/channels/inflate_whole.h"
 
 #if defined(GWQVX_HAVE_LIBDEFLATE)

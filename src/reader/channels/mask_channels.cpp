@@ -1,3 +1,5 @@
+// Reads the channels of a selection or an alpha channel into one 8-bit
+// plane.
 #include "reader/channels/mask_channels.h"
 
 #include <cstdint>

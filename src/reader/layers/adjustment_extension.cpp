@@ -1,3 +1,4 @@
+// Reads the adjustment extension (block 12) of an adjustment layer.
 #include "reader/layers/adjustment_extension.h"
 
 #include <cstring>

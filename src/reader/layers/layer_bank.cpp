@@ -1,3 +1,5 @@
+// Reads the layer bank (block 3): each layer block, its extension and its
+// channels.
 #include "reader/layers/layer_bank.h"
 
 #include <cstring>

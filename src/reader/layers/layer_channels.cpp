@@ -1,3 +1,4 @@
+// Reads a layer's bitmap chunk and channel sub-blocks into its bitmaps.
 #include "reader/layers/layer_channels.h"
 
 #include "platform/kelvor_error.h"

@@ -1,3 +1,4 @@
+// Reads the layer chunk, the description of one layer.
 #include "reader/layers/layer_chunk.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Reads the vector extension (block 13): its shapes and their styles.
 #include "reader/layers/vector_extension.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Reads the payloads of the shapes of a vector extension, by shape type.
 #include "reader/layers/vector_payloads.h"
 
 #include <cstring>

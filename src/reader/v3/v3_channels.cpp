@@ -1,3 +1,4 @@
+// Reads the channel sub-blocks (id 5) of version 3.
 #include "reader/v3/v3_channels.h"
 
 #include "reader/v3/v3_framing.h"

@@ -1,3 +1,4 @@
+// Reads the block headers and leading data of major version 3 and lower.
 #include "reader/v3/v3_framing.h"
 
 #include <cstring>
