@@ -2,9 +2,9 @@
 // included; the sizes and depths that are refused.
 #include <gtest/gtest.h>
 
-#include "channel_fixture.h"
 #include "platform/dib.h"
 #include "platform/testing.h"
+#include "reader/channel_fixture.h"
 #include "support/leak_check.h"
 
 namespace qvxtest {

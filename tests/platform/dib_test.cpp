@@ -2,7 +2,7 @@
 // and grey normalisation.
 #include <cmath>
 
-#include "assembly_test.h"
+#include "assembly/assembly_test.h"
 
 namespace {
 
