@@ -8,6 +8,7 @@
 #include "reader/chunk.h"
 #include "reader/composite_image.h"
 #include "reader/conduit_calls.h"
+#include "reader/framing.h"
 
 namespace {
 
@@ -106,10 +107,8 @@ void ReadCompositeBank(SBlockHeader& header, SBlockLoop& loop) {
     const bool wantThumbnail = Ask(loop.table, &SConduit::WantThumbnail);
     const bool wantLayers = Ask(loop.table, &SConduit::WantLayers);
 
-    header.chunk = ReadChunk(context);
-    if (header.chunk.block.Empty()) {
-        RaiseError(ERR_BAD_FILE);
-    }
+    // The body's length was checked before the receiver was asked.
+    OpenBlock(context, header, 0, 0);
     const uint32_t count = CChunkView(header.chunk).U32(4);
     header.chunk.block.Free();
 
