@@ -106,17 +106,6 @@ TEST(LayerBank, DamagedBanksAreRefused) {
     }
 }
 
-TEST(LayerBank, ReceiverFailureEndsTheReadWithItsCode) {
-    CLeakCheck leaks;
-    SLayerFields fields;
-    fields.channels = ColourChannels(Rows(4, 3, 1), Rows(4, 3, 2), Rows(4, 3, 3));
-    CLayerRun run(LayeredFile({fields, fields}, Attributes(2)));
-    run.conduit.KeepHandles(false);
-    run.conduit.SetCode("PutLayer", ERR_CANCELLED);
-    EXPECT_EQ(run.Read(), ERR_CANCELLED);
-    EXPECT_EQ(run.conduit.Count("PutLayer"), 1u);
-}
-
 // A vector layer's extension is moved over before the channels and read
 // after the layer's delivery; the file then stands after the layer, so the
 // next layer and the blocks after the bank are read as stored.

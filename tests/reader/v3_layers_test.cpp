@@ -189,21 +189,36 @@ TEST(V3Layers, DamagedBanksAreRefused) {
     }
 }
 
-TEST(V3Layers, ReceiverFailureEndsTheRead) {
-    CLeakCheck leaks;
+// The receiver's failure, and a missing PutLayer entry, end the read of
+// either version the same way.
+TEST(LayerBankBothVersions, ReceiverFailureEndsTheRead) {
     SLayerFields fields;
     fields.channels = ColourChannels(Rows(4, 3, 1), Rows(4, 3, 2), Rows(4, 3, 3));
-    CLayerRun run(V3Layered({fields, fields}));
-    run.conduit.KeepHandles(false);
-    run.conduit.SetCode("PutLayer", ERR_CANCELLED);
-    EXPECT_EQ(run.Read(), ERR_CANCELLED);
-    EXPECT_EQ(run.conduit.Count("PutLayer"), 1u);
+    const struct {
+        const char* version;
+        ByteWriter (*file)(const std::vector<SLayerFields>& layers);
+    } versions[] = {
+        {"version 4",
+         [](const std::vector<SLayerFields>& layers) {
+             return LayeredFile(layers, Attributes(uint16_t(layers.size())));
+         }},
+        {"version 3", [](const std::vector<SLayerFields>& layers) { return V3Layered(layers); }},
+    };
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.version);
+        CLeakCheck leaks;
+        CLayerRun run(v.file({fields, fields}));
+        run.conduit.KeepHandles(false);
+        run.conduit.SetCode("PutLayer", ERR_CANCELLED);
+        EXPECT_EQ(run.Read(), ERR_CANCELLED);
+        EXPECT_EQ(run.conduit.Count("PutLayer"), 1u);
 
-    CLayerRun missing(V3Layered({fields}));
-    SConduit table = *missing.conduit.Conduit();
-    table.PutLayer = nullptr;
-    missing.state.table = &table;
-    EXPECT_EQ(missing.Read(), ERR_BAD_PARAMETER) << "the bitmaps are released";
+        CLayerRun missing(v.file({fields}));
+        SConduit table = *missing.conduit.Conduit();
+        table.PutLayer = nullptr;
+        missing.state.table = &table;
+        EXPECT_EQ(missing.Read(), ERR_BAD_PARAMETER) << "the bitmaps are released";
+    }
 }
 
 } // namespace
