@@ -1,16 +1,35 @@
-// Damaged copies of a small version-3 file of every block: each prefix,
-// each single-byte change, each failing allocation, read and seek. Every
-// one ends with a result, nothing left allocated and the file closed.
+// Damaged copies of a small file of every block, of version 4 (its
+// descriptive blocks) and of version 3 (every block its reader reads): each
+// prefix, each single-byte change, each failing allocation, read and seek,
+// and a missing file. Every one ends with a result, nothing left allocated
+// and the file closed.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "support/qvx_blocks.h"
 #include "support/read_sweeps.h"
 #include "support/v3_blocks.h"
 
 namespace {
 
 using namespace qvxtest;
+
+// The version-4 sample: the blocks after the image attributes.
+SBlockSample V4Sample() {
+    return SBlockSample(
+        {CreatorBlock({CreatorText(0, "painter"), CreatorNumber(1, 7), Field(9, Text("xyz"))}),
+         PaletteBlock({0x102030, 0x405060}), FillerBlock(99, 5), FillerBlock(98, 0)});
+}
+
+KelvorErrorCode ReadAllV4(CReaderRun& run) {
+    run.conduit.SetAnswer("WantLayers", 1);
+    run.ReportProgress();
+    KelvorErrorCode result = run.Read();
+    EXPECT_FALSE(run.file.IsOpen());
+    return result;
+}
 
 // A file of every block the version-3 reader reads, with where each block
 // ends.
@@ -47,7 +66,7 @@ SBlockSample V3Sample() {
     return sample;
 }
 
-KelvorErrorCode ReadAll(CReaderRun& run) {
+KelvorErrorCode ReadAllV3(CReaderRun& run) {
     for (const char* query :
          {"WantLayers", "WantSelection", "WantThumbnail", "AcceptThumbnail", "WantAlphaChannels"}) {
         run.conduit.SetAnswer(query, 1);
@@ -58,9 +77,9 @@ KelvorErrorCode ReadAll(CReaderRun& run) {
     return result;
 }
 
-TEST(V3Sweep, TheSampleReadsWhole) {
+TEST(V3SweepSample, ReadsWhole) {
     CReaderRun run(V3Sample().bytes);
-    ASSERT_EQ(ReadAll(run), ERR_NONE);
+    ASSERT_EQ(ReadAllV3(run), ERR_NONE);
     for (const char* name : {"PutCreatorInfo", "PutPalette", "PutSelection", "PutThumbnail",
                              "PutExtendedInfo", "PutFormatInfo"}) {
         EXPECT_EQ(run.conduit.Count(name), 1u) << name;
@@ -69,20 +88,42 @@ TEST(V3Sweep, TheSampleReadsWhole) {
     EXPECT_EQ(run.conduit.Count("PutAlphaChannel"), 2u);
 }
 
-TEST(V3Sweep, EveryPrefixEndsCleanly) {
-    SweepPrefixes(V3Sample(), ReadAll);
+struct SVersionSample {
+    const char* name;
+    SBlockSample (*sample)();
+    KelvorErrorCode (*read)(CReaderRun& run);
+};
+
+class ReaderSweep : public ::testing::TestWithParam<SVersionSample> {};
+
+TEST_P(ReaderSweep, EveryPrefixEndsCleanly) {
+    SweepPrefixes(GetParam().sample(), GetParam().read);
 }
 
-TEST(V3Sweep, EverySingleByteChangeEndsCleanly) {
-    SweepByteChanges(V3Sample().bytes, ReadAll);
+TEST_P(ReaderSweep, EverySingleByteChangeEndsCleanly) {
+    SweepByteChanges(GetParam().sample().bytes, GetParam().read);
 }
 
-TEST(V3Sweep, EveryFailingAllocationGivesOutOfMemory) {
-    SweepAllocationFailures(V3Sample().bytes, ReadAll);
+TEST_P(ReaderSweep, EveryFailingAllocationGivesOutOfMemory) {
+    SweepAllocationFailures(GetParam().sample().bytes, GetParam().read);
 }
 
-TEST(V3Sweep, EveryFailingReadAndSeekGivesItsCode) {
-    SweepReadAndSeekFailures(V3Sample().bytes, ReadAll);
+TEST_P(ReaderSweep, EveryFailingReadAndSeekGivesItsCode) {
+    SweepReadAndSeekFailures(GetParam().sample().bytes, GetParam().read);
 }
+
+TEST_P(ReaderSweep, MissingFileGivesOpenReadError) {
+    CReaderRun run(GetParam().sample().bytes);
+    run.file.SetMissing(true);
+    EXPECT_EQ(GetParam().read(run), ERR_OPEN_READ);
+    EXPECT_TRUE(run.conduit.Calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ReaderSweep,
+                         ::testing::Values(SVersionSample{"v4", V4Sample, ReadAllV4},
+                                           SVersionSample{"v3", V3Sample, ReadAllV3}),
+                         [](const ::testing::TestParamInfo<SVersionSample>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
