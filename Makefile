@@ -1,8 +1,8 @@
 # gwqvx: the two commands of the README, and a few more for developers.
 #   make demo    decode the example picture (examples/sample.qvx)
 #   make test    build and run every test
-# Developers: make build, make asan, make windows, make windows-test, make bench,
-# make format
+# Developers: make build, make asan, make tsan, make fuzz, make windows,
+# make windows-test, make bench, make format
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 # The builds' own make runs below this one: no directory lines from it.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: demo test build deps asan windows windows-test bench format clean
+.PHONY: demo test build deps asan tsan fuzz windows windows-test bench format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -37,6 +37,19 @@ asan: deps
 	 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The tests with ThreadSanitizer, stopping at the first data race.
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DGWQVX_THREAD_SANITIZE=ON -DGWQVX_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
+# The fuzz targets built with clang, each run for a minute on the seed corpus
+# that the test builders write.
+fuzz: build
+	@./scripts/install-deps.sh --fuzz
+	@JOBS=$(JOBS) ./scripts/fuzz.sh $(BUILD) build-fuzz
+
 # gwqvx.dll for 32-bit Windows, cross-compiled with MinGW-w64.
 windows:
 	@./scripts/install-deps.sh --cross
@@ -61,4 +74,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan build-windows build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-windows build-bench

@@ -167,9 +167,7 @@ void RegisterAll() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BuildBlendTables() != ERR_NONE) {
-        return 1;
-    }
+    BuildBlendTables();
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -177,6 +175,5 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    FreeBlendTables();
     return 0;
 }

@@ -41,10 +41,7 @@ struct CInput {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool tablesBuilt = BuildBlendTables() == ERR_NONE;
-    if (!tablesBuilt) {
-        return 0;
-    }
+    BuildBlendTables();
     CInput in{data, size};
     in.Byte();
     const uint8_t flags = in.Byte();

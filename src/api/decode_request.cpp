@@ -97,13 +97,8 @@ KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHos
     std::unique_ptr<CKFileDisk> file = CreateDiskFile(request.state.path);
     request.state.file = file.get();
 
-    KelvorErrorCode result = BuildBlendTables();
-    if (result == ERR_NONE) {
-        result = ReadAndFinish(request, decoder);
-    } else {
-        request.conduit.ReleaseAll();
-    }
-    FreeBlendTables();
+    BuildBlendTables();
+    const KelvorErrorCode result = ReadAndFinish(request, decoder);
     request.state.file = nullptr;
     return result;
 }

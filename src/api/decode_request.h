@@ -34,9 +34,9 @@ void InitDecodeRequest(SDecodeRequest& request);
 KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, bool exifWanted);
 
 // Reads the file at `path` (cut to its first 512 characters) into the
-// attached read conduit: sets the options word, creates the disk file, builds
-// the blend tables, runs the reader, then finishes the read conduit after a
-// good read or empties it after a failed one, and tears down the tables and
+// attached read conduit: sets the options word, creates the disk file, makes
+// sure the blend tables are built, runs the reader, then finishes the read
+// conduit after a good read or empties it after a failed one, and destroys
 // the file. Answers the reader's code, or Finish's after a good read; never
-// throws.
+// throws. Requests on different threads may run at once.
 KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder);

@@ -121,7 +121,7 @@ void MergeThroughPalette(const SOverlap& o) {
 } // namespace
 
 void MergeWithWhite(HGLOBAL image, HGLOBAL plane) {
-    if (!image || !plane || image == plane || !Div255Table) {
+    if (!image || !plane || image == plane) {
         return;
     }
     CLockedDib target(image);

@@ -1,15 +1,8 @@
 #include "blend/blend_tables.h"
 
-#include "platform/win32.h"
-
-const uint8_t* Div255Table = nullptr;
-uint32_t RecipTable[256][256];
-uint8_t SqrtTable[256];
-uint8_t NoiseTable[128][128];
-
 namespace {
 
-HGLOBAL g_div255Block = 0;
+uint8_t g_div255[kDiv255Entries];
 
 // The runtime's rand() after srand(1), written out so that the noise is the
 // same on every platform.
@@ -24,25 +17,10 @@ private:
     uint32_t m_state = 1;
 };
 
-} // namespace
-
-KelvorErrorCode BuildBlendTables() {
-    FreeBlendTables();
-    HGLOBAL block = GlobalAlloc(GHND, kDiv255Entries);
-    if (!block) {
-        return ERR_OUT_OF_MEMORY;
-    }
-    uint8_t* div = static_cast<uint8_t*>(GlobalLock(block));
-    if (!div) {
-        GlobalFree(block);
-        return ERR_OUT_OF_MEMORY;
-    }
+void FillTables() {
     for (uint32_t i = 0; i < kDiv255Entries; ++i) {
-        div[i] = static_cast<uint8_t>((i + 128) / 255);
+        g_div255[i] = static_cast<uint8_t>((i + 128) / 255);
     }
-    g_div255Block = block;
-    Div255Table = div;
-
     CNoiseGenerator noise;
     for (auto& row : NoiseTable) {
         for (uint8_t& entry : row) {
@@ -63,14 +41,18 @@ KelvorErrorCode BuildBlendTables() {
             RecipTable[a][j] = (a * 65536u + j / 2) / j;
         }
     }
-    return ERR_NONE;
 }
 
-void FreeBlendTables() {
-    if (g_div255Block) {
-        GlobalUnlock(g_div255Block);
-        GlobalFree(g_div255Block);
-        g_div255Block = 0;
-        Div255Table = nullptr;
-    }
+} // namespace
+
+const uint8_t* const Div255Table = g_div255;
+uint32_t RecipTable[256][256];
+uint8_t SqrtTable[256];
+uint8_t NoiseTable[128][128];
+
+void BuildBlendTables() {
+    // The first caller fills the tables; every other caller, on any thread,
+    // waits until they are complete. Nothing writes them afterwards.
+    static const bool built = (FillTables(), true);
+    (void)built;
 }

@@ -1,5 +1,7 @@
 // The generic directory of a maker note: every entry kept by its type, as an
 // array of SExifTagEntry. No next link is followed.
+#include <new>
+
 #include "exif/exif_internal.h"
 
 namespace {
@@ -86,6 +88,8 @@ CErrorAutoThrow ReadTagEntries(SExifParse& parse, uint32_t ifd, KmmAccessor& out
         count = stored;
     } catch (const CKException& caught) {
         return CErrorAutoThrow(caught);
+    } catch (const std::bad_alloc&) {
+        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
     }
     return CErrorAutoThrow();
 }

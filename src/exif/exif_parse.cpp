@@ -8,6 +8,7 @@
 // bounded number of bytes, so that no field can make it loop, run long or
 // take memory without bound.
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 #include "exif/exif_internal.h"
@@ -43,7 +44,7 @@ void LinkRecord(KmmAccessor& list, const KmmAccessor& record, const SExifIfdKind
         CExifLock head(list, __LINE__);
         uint32_t successor = kind.release(LoadU32(head.Bytes()));
         StoreU32(head.Bytes(), KmmAssignField(successor, record));
-    } catch (const CKException&) {
+    } catch (...) {
         kind.release(KmmAssignField(0, record)); // what the record owns goes with it
         throw;
     }
@@ -103,6 +104,8 @@ CErrorAutoThrow ForEachEntry(SExifParse& parse, uint32_t ifd, uint32_t count,
         }
     } catch (const CKException& caught) {
         return CErrorAutoThrow(caught);
+    } catch (const std::bad_alloc&) {
+        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
     }
     return CErrorAutoThrow();
 }
@@ -137,6 +140,8 @@ CErrorAutoThrow WalkIfdChain(SExifParse& parse, uint32_t ifd, KmmAccessor& list,
         }
     } catch (const CKException& caught) {
         return CErrorAutoThrow(caught);
+    } catch (const std::bad_alloc&) {
+        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
     }
     return CErrorAutoThrow();
 }
@@ -167,6 +172,8 @@ CErrorAutoThrow ParseExif(const KmmAccessor& field, KmmAccessor& output) {
         }
     } catch (const CKException& caught) {
         return CErrorAutoThrow(caught);
+    } catch (const std::bad_alloc&) {
+        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
     }
     return CErrorAutoThrow();
 }

@@ -2,8 +2,10 @@
 // hold, then itself. A record is read only when its block is at least the
 // record's size, so a damaged tree is never read past its blocks.
 #include <algorithm>
+#include <new>
 
 #include "exif/exif_internal.h"
+#include "platform/global_block.h"
 
 namespace {
 
@@ -33,10 +35,11 @@ size_t BlockSize(uint32_t handle) {
 template <class TRecord, class TOwned> uint32_t ReleaseRecord(uint32_t field, TOwned releaseOwned) {
     uint32_t successor = 0;
     if (BlockSize(field) >= sizeof(TRecord)) {
-        void* address = nullptr;
-        CLockAccessor lock(KmmAccessor::FromField(field), &address, kExifSource, __LINE__);
-        if (address) {
-            successor = releaseOwned(static_cast<TRecord*>(address));
+        // Locked by its handle: a release takes no reference, so that it
+        // needs no memory.
+        CLockedBlock lock(HandleFromValue(field));
+        if (lock.Data()) {
+            successor = releaseOwned(reinterpret_cast<TRecord*>(lock.Data()));
         }
     }
     KmmReleaseField(field);
@@ -128,10 +131,9 @@ uint32_t ReleaseTagEntries(uint32_t entries, uint32_t count) {
     }
     // The array goes even when no element was stored in it.
     count = uint32_t(std::min<size_t>(count, BlockSize(entries) / sizeof(SExifTagEntry)));
-    void* address = nullptr;
     {
-        CLockAccessor lock(KmmAccessor::FromField(entries), &address, kExifSource, __LINE__);
-        SExifTagEntry* elements = static_cast<SExifTagEntry*>(address);
+        CLockedBlock lock(HandleFromValue(entries));
+        SExifTagEntry* elements = reinterpret_cast<SExifTagEntry*>(lock.Data());
         for (uint32_t i = 0; elements && i < count; ++i) {
             elements[i].block = KmmReleaseField(elements[i].block);
         }
@@ -143,9 +145,15 @@ KelvorErrorCode ReleaseExif(HGLOBAL* handle) {
     if (!handle || HandleValue(*handle) == 0) {
         return ERR_NONE;
     }
-    KmmAccessor head = _KMM_AttachWinHandleEX(*handle, true, 0, kExifSource, __LINE__);
-    ReleaseImageList(KmmAssignField(0, head));
+    uint32_t head = HandleValue(*handle);
+    try {
+        KmmAccessor attached = _KMM_AttachWinHandleEX(*handle, true, 0, kExifSource, __LINE__);
+        head = KmmAssignField(0, attached);
+    } catch (const std::bad_alloc&) {
+        // No count could be kept for the head: a handle the accessors do not
+        // know already stands for its one owned reference.
+    }
+    ReleaseImageList(head);
     *handle = HandleFromValue(0);
-    head = KMM_NULL;
     return ERR_NONE;
 }

@@ -2,6 +2,7 @@
 // fills and with which reader), the handlers that store one entry, and the
 // tags that lead elsewhere (sub-directories, the thumbnail, the maker note).
 #include <cstddef>
+#include <new>
 #include <type_traits>
 
 #include "exif/exif_internal.h"
@@ -242,6 +243,8 @@ CErrorAutoThrow StoreEntry(SExifParse& parse, const SExifEntry& entry, const Kmm
         }
     } catch (const CKException& caught) {
         return CErrorAutoThrow(caught);
+    } catch (const std::bad_alloc&) {
+        return CErrorAutoThrow(CKException(ERR_OUT_OF_MEMORY));
     }
     return CErrorAutoThrow();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/decode_path.h"
+#include "platform/file_type.h"
 #include "platform/kelvor_error.h"
 
 namespace {
@@ -59,6 +60,12 @@ void CKFileDisk::Open(int32_t mode) {
     default:
         m_handle = INVALID_HANDLE_VALUE;
         break;
+    }
+    // What is read must be a regular file: a pipe or a device could make a
+    // read wait for ever.
+    if (mode == 1 && m_handle != INVALID_HANDLE_VALUE && !IsRegularFile(m_handle)) {
+        CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
     }
     m_mode = mode;
     if (m_handle == INVALID_HANDLE_VALUE) {

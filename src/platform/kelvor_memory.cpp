@@ -94,7 +94,12 @@ KmmAccessor _KMM_GlobalAlloc(UINT flags, SIZE_T size, const char*, int) {
     if (!block) {
         return KMM_NULL;
     }
-    return Track(HandleValue(block), true);
+    try {
+        return Track(HandleValue(block), true);
+    } catch (...) { // the count could not be kept: the block is given back
+        GlobalFree(block);
+        return KMM_NULL;
+    }
 }
 
 KmmAccessor _KMM_AllocEX(SIZE_T size, bool zeroFill, EKMM_MemMethod, const char* file, int line) {

@@ -26,6 +26,9 @@ uint64_t GlobalAllocCalls();
 // Makes the n-th GlobalAlloc call from now fail (1 = the next call); 0 turns
 // the injected failure off. Only one failure is pending at a time.
 void FailNthGlobalAlloc(uint64_t n);
+// Makes the n-th GlobalAlloc call from now and every call after it fail,
+// until FailNthGlobalAlloc or this function is called with 0.
+void FailGlobalAllocsFrom(uint64_t n);
 
 // Number of GlobalFree, GlobalLock, GlobalUnlock or GlobalSize calls made
 // with a handle that was not alive (a double free, for instance).

@@ -2,6 +2,7 @@
 
 #include "assembly/dib_layout.h"
 #include "platform/kelvor_error.h"
+#include "reader/bitmap_budget.h"
 #include "reader/channel.h"
 
 namespace {
@@ -35,6 +36,7 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
         return;
     }
     if (target.bitmap->Empty()) {
+        RequireBitmapBudget(context, code, width, height, target.depth, target.placement);
         *target.bitmap = MakeBitmap(width, height, target.depth, target.grey, target.fill);
     }
     Check(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement));

@@ -25,8 +25,9 @@ struct SChannelTarget {
 // pixels, which the channel's rows pass by. Inverted bounds (a negative
 // width or height) make no bitmap: the channel is decoded into a one-pixel
 // scratch bitmap and dropped, so that its data is read all the same. A
-// size no bitmap can have raises ERR_OUT_OF_MEMORY; the decoder's failures
-// are raised.
+// size no bitmap can have raises ERR_OUT_OF_MEMORY, and a bitmap beyond what
+// the canvas and the rest of the file allow is refused before it is made
+// (RequireBitmapBudget); the decoder's failures are raised.
 void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
                        const SChannelTarget& target);
 

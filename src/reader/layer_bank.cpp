@@ -39,7 +39,7 @@ void ReadVectorExtensionAt(SBlockLoop& loop, uint32_t start, SLayerInfo& layer) 
     SeekTo(file, start);
     try {
         ReadVectorExtension(loop, layer);
-    } catch (const CKException&) {
+    } catch (...) {
         SeekTo(file, end);
         throw;
     }

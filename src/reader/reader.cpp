@@ -1,6 +1,7 @@
 #include "reader/reader.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/kelvor_error.h"
 #include "reader/attributes.h"
@@ -45,6 +46,9 @@ KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder) {
     } catch (const CKException& failure) {
         context.file->Close();
         return failure.Code();
+    } catch (const std::bad_alloc&) {
+        context.file->Close();
+        return ERR_OUT_OF_MEMORY;
     }
     if (formatInfo.majorVersion <= kLastOlderMajorVersion) {
         // The older reader opens the file again itself.

@@ -2,6 +2,7 @@
 #include "reader/reader_v3.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
@@ -132,6 +133,9 @@ KelvorErrorCode ReadQvxFileV3(SReaderState* state) {
     } catch (const CKException& failure) {
         context.file->Close();
         return failure.Code();
+    } catch (const std::bad_alloc&) {
+        context.file->Close();
+        return ERR_OUT_OF_MEMORY;
     }
     const KelvorErrorCode result = Call(state->table, &SConduit::PutFormatInfo, &formatInfo);
     context.file->Close();

@@ -67,9 +67,8 @@ TEST(DecodeRequest, TheReadConduitGetsOptionsWord31) {
     EXPECT_EQ(format.majorVersion, 4) << "format information delivered";
 }
 
-// Whatever the read gives, the blend tables are gone and the file is closed
-// and destroyed; after a failure the read conduit holds nothing, and once the
-// request is gone nothing of it is left.
+// Whatever the read gives, the file is closed and destroyed; after a failure the read conduit holds
+// nothing, and once the request is gone nothing of it is left.
 TEST(DecodeRequest, EveryRunIsTornDown) {
     CTempFile good(SampleFile());
     // Cut after the palette, which the read conduit holds in image mode.
@@ -88,25 +87,11 @@ TEST(DecodeRequest, EveryRunIsTornDown) {
             if (RunDecodeRequest(request, path.c_str(), nullptr) != ERR_NONE) {
                 EXPECT_EQ(leaks.Leaked(), 0) << "a failed run leaves the read conduit empty";
             }
-            EXPECT_EQ(Div255Table, nullptr);
             EXPECT_EQ(request.state.file, nullptr);
         }
     }
     gwqvx::testing::SetDebugSink({});
     EXPECT_TRUE(debugMessages.empty()) << debugMessages.front();
-}
-
-TEST(DecodeRequest, TablesThatCannotBeBuiltEndTheRunBeforeTheRead) {
-    CLeakCheck leaks;
-    CTempFile file(SampleFile());
-    SDecodeRequest request;
-    InitDecodeRequest(request);
-    ASSERT_EQ(AttachDecodeRequest(request, EDecodeMode::kFileInfo, false), ERR_NONE);
-    gwqvx::testing::FailNthGlobalAlloc(1);
-    EXPECT_EQ(RunDecodeRequest(request, file.c_str(), nullptr), ERR_OUT_OF_MEMORY);
-    gwqvx::testing::FailNthGlobalAlloc(0);
-    const int32_t width = request.description.attributes.width;
-    EXPECT_EQ(width, 0) << "the reader ran";
 }
 
 // The C++ entry hands back the reader's own code and the description as the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "export_run.h"
@@ -12,6 +13,7 @@
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
 #include "support/read_sweeps.h"
+#include "support/temp_dir.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -88,6 +90,23 @@ TEST_F(HostileFiles, LyingLengths) {
         CTempFile file(c.bytes);
         SExportResults r = RunEveryExport(file.c_str());
         EXPECT_EQ(r.info, c.info);
+    }
+}
+
+// A FIFO without a writer and a directory are refused at once by every
+// export: nothing waits for a writer.
+TEST_F(HostileFiles, PathsThatAreNoRegularFile) {
+    CTempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.Path().string()}) {
+        SCOPED_TRACE(path);
+        CLeakCheck leaks;
+        SExportResults r = RunEveryExport(path.c_str());
+        EXPECT_EQ(r.image, 1);
+        EXPECT_EQ(r.frame, 1);
+        EXPECT_EQ(r.thumbnail, 1);
+        EXPECT_EQ(r.info, 1);
     }
 }
 

@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 class FlattenDriverTest : public assembly_test::LeakCheckedTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(BuildBlendTables(), ERR_NONE);
+        BuildBlendTables();
         LeakCheckedTest::SetUp();
         attributes.size = sizeof attributes;
         attributes.width = 4;
@@ -32,7 +32,6 @@ protected:
         state.canvas = ReleaseBlock(state.canvas);
         state.coverage = ReleaseBlock(state.coverage);
         LeakCheckedTest::TearDown();
-        FreeBlendTables();
     }
 
     // A shown 24-bit layer over the whole canvas, blue, with a plane of

@@ -20,8 +20,7 @@ public:
 class ReadConduitTest : public LeakCheckedTest {
 protected:
     void SetUp() override {
-        // The shared tables live through the whole test.
-        ASSERT_EQ(BuildBlendTables(), ERR_NONE);
+        BuildBlendTables();
         LeakCheckedTest::SetUp();
         conduit = std::make_unique<CTestReadConduit>();
     }
@@ -30,7 +29,6 @@ protected:
     void TearDown() override {
         conduit.reset();
         LeakCheckedTest::TearDown();
-        FreeBlendTables();
     }
 
     // A new conduit in place of the old one, whose destructor runs.

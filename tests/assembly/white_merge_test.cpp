@@ -171,15 +171,4 @@ TEST_F(WhiteMergeTest, MalformedBitmapsAreLeftAlone) {
     }
 }
 
-TEST_F(WhiteMergeTest, NothingHappensWithoutTheTables) {
-    HGLOBAL image = MakeDib(2, 2, 24);
-    HGLOBAL plane = MakeDib(2, 2, 8, 1);
-    FreeBlendTables();
-    MergeWithWhite(image, plane);
-    EXPECT_EQ(PixelOf(image, 0, 0), (Bytes{0, 0, 0}));
-    ASSERT_EQ(BuildBlendTables(), ERR_NONE);
-    GlobalFree(image);
-    GlobalFree(plane);
-}
-
 } // namespace

@@ -13,8 +13,7 @@
 
 class BlendTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(BuildBlendTables(), ERR_NONE); }
-    void TearDown() override { FreeBlendTables(); }
+    void SetUp() override { BuildBlendTables(); }
 };
 
 // One run: canvas, coverage, layer and mask rows of `count` pixels. An

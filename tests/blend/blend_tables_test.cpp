@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "blend_fixture.h"
 #include "platform/testing.h"
@@ -64,26 +65,17 @@ TEST_F(BlendTables, NoiseIsTheSeededSequenceModulo254) {
     EXPECT_EQ(highest, 253);
 }
 
-TEST(BlendTablesLifetime, DivisionTableBlockIsReleasedAndRebuilt) {
+// The tables are static storage filled once: building again, as every
+// request does, holds no global memory and changes nothing.
+TEST(BlendTablesLifetime, BuildingAgainAllocatesAndChangesNothing) {
+    BuildBlendTables();
+    const std::vector<uint8_t> division(Div255Table, Div255Table + kDiv255Entries);
     const size_t before = gwqvx::testing::LiveGlobalBlocks();
-    ASSERT_EQ(BuildBlendTables(), ERR_NONE);
-    EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before + 1);
-    ASSERT_EQ(BuildBlendTables(), ERR_NONE); // a second build replaces the block
-    EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before + 1);
-    FreeBlendTables();
-    EXPECT_EQ(Div255Table, nullptr);
+    const uint64_t calls = gwqvx::testing::GlobalAllocCalls();
+    BuildBlendTables();
     EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before);
-    FreeBlendTables();
-    EXPECT_EQ(gwqvx::testing::InvalidGlobalHandleUses(), 0u);
-}
-
-TEST(BlendTablesLifetime, FailedAllocationLeavesNoTable) {
-    const size_t before = gwqvx::testing::LiveGlobalBlocks();
-    gwqvx::testing::FailNthGlobalAlloc(1);
-    EXPECT_EQ(BuildBlendTables(), ERR_OUT_OF_MEMORY);
-    gwqvx::testing::FailNthGlobalAlloc(0);
-    EXPECT_EQ(Div255Table, nullptr);
-    EXPECT_EQ(gwqvx::testing::LiveGlobalBlocks(), before);
+    EXPECT_EQ(gwqvx::testing::GlobalAllocCalls(), calls);
+    EXPECT_EQ(std::vector<uint8_t>(Div255Table, Div255Table + kDiv255Entries), division);
 }
 
 } // namespace

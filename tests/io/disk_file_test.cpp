@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "file_contract.h"
@@ -140,6 +141,20 @@ TEST_F(DiskFileTest, DirectoryCannotBeOpened) {
         EXPECT_EQ(file.Mode(), 0);
     }
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+// A FIFO that has no writer and a character device are refused for reading
+// at once: the open does not wait, and no read can.
+TEST_F(DiskFileTest, OnlyARegularFileOpensForReading) {
+    const std::string fifo = m_dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        CKFileDisk file(path.c_str());
+        EXPECT_EQ(RaisedBy([&] { file.Open(1); }), ERR_OPEN_READ);
+        EXPECT_EQ(file.Mode(), 0);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(DiskFileTest, PathOfAtMost512Characters) {

@@ -25,10 +25,7 @@ KelvorErrorCode CConduitRun::Run() {
         conduit.AttachForFrame(&description);
     }
     conduit.SetFormatOptions(31);
-    const KelvorErrorCode tables = BuildBlendTables();
-    if (tables != ERR_NONE) {
-        return tables;
-    }
+    BuildBlendTables();
     SReaderState state;
     std::memset(&state, 0, sizeof state);
     state.size = sizeof state;
@@ -45,7 +42,6 @@ KelvorErrorCode CConduitRun::Run() {
     } else {
         conduit.TakeFrame(&frameImage, &frameTransparency, &frameAlpha);
     }
-    FreeBlendTables();
     return result;
 }
 

@@ -90,7 +90,7 @@ TEST(ImageCommands, AFileThatCannotBeReadIsNamedWithTheReason) {
         const std::string missing = dir.File("missing.qvx");
         SCommandRun run = RunCommand(c.run, {missing, dir.File("out.png"), "--force"});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, missing + ": cannot open (ERR_OPEN_READ)\n");
+        EXPECT_EQ(run.err, missing + ": cannot open: No such file or directory (ERR_OPEN_READ)\n");
         run = RunCommand(c.run, {cut.Path(), dir.File("out.png")});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, cut.Path() + ": file ends early or is damaged (ERR_READ)\n");

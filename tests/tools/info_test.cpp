@@ -7,8 +7,10 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "support/qvx_blocks.h"
+#include "support/temp_dir.h"
 #include "support/temp_file.h"
 #include "tools/qvx/cmd_info.h"
 #include "tools/qvx/error_text.h"
@@ -129,8 +131,8 @@ TEST(InfoCommand, FailuresAreNamedAndTheOtherFilesStillReported) {
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
         EXPECT_NE(run.out.find(good.Path()), std::string::npos);
         EXPECT_EQ(run.err, cut.Path() + ": file ends early or is damaged (ERR_READ)\n" + missing +
-                               ": cannot open (ERR_OPEN_READ)\n" + foreign.Path() +
-                               ": not a QVX file (ERR_BAD_FILE)\n" + bad.Path() +
+                               ": cannot open: No such file or directory (ERR_OPEN_READ)\n" +
+                               foreign.Path() + ": not a QVX file (ERR_BAD_FILE)\n" + bad.Path() +
                                ": not a QVX file (ERR_BAD_FILE)\n" + wrongFirst.Path() +
                                ": damaged or unsupported QVX file (ERR_BAD_FILE)\n" + longName +
                                ": file name longer than 512 characters (ERR_BAD_PARAMETER)\n");
@@ -148,7 +150,21 @@ TEST(InfoCommand, UsageErrors) {
     }
     SRun run = Info({"--", "-named-like-an-option.qvx"});
     EXPECT_EQ(run.status, 1) << "after --, a file name";
-    EXPECT_EQ(run.err, "-named-like-an-option.qvx: cannot open (ERR_OPEN_READ)\n");
+    EXPECT_EQ(
+        run.err,
+        "-named-like-an-option.qvx: cannot open: No such file or directory (ERR_OPEN_READ)\n");
+}
+
+// A path that is not a regular file is refused at once, with the reason.
+TEST(InfoCommand, APathThatIsNoFileSaysWhy) {
+    CTempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.Path().string();
+    SRun run = Info({folder, fifo});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, folder + ": cannot open: Is a directory (ERR_OPEN_READ)\n" + fifo +
+                           ": cannot open: not a regular file (ERR_OPEN_READ)\n");
 }
 
 TEST(ErrorText, EveryCodeHasItsNameAndItsOwnReason) {

@@ -7,6 +7,7 @@
 
 #include "io/disk_file.h"
 #include "platform/kelvor_error.h"
+#include "platform/open_failure.h"
 #include "reader/header.h"
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/json_writer.h"
@@ -220,6 +221,12 @@ std::string DescribeFileAsJson(const std::string& path, const SFileDescription& 
 std::string FailureReason(const std::string& path, KelvorErrorCode code) {
     if (code == ERR_BAD_FILE && HasQvxHeader(path)) {
         return "damaged or unsupported QVX file";
+    }
+    if (code == ERR_OPEN_READ) {
+        const std::string why = ReadOpenFailureText(path);
+        if (!why.empty()) {
+            return ErrorReason(code) + ": " + why;
+        }
     }
     return ErrorReason(code);
 }

@@ -16,5 +16,6 @@ std::string DescribeFileAsJson(const std::string& path, const SFileDescription& 
 
 // Why the file at `path` could not be read with `code`, in plain words.
 // A file refused as not being a QVX file whose header is nevertheless a QVX
-// header is called damaged or unsupported instead.
+// header is called damaged or unsupported instead; a file that cannot be
+// opened says the system's reason ("cannot open: Is a directory").
 std::string FailureReason(const std::string& path, KelvorErrorCode code);

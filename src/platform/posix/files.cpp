@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_type.h"
 #include "platform/win32.h"
 
 namespace {
@@ -64,7 +65,10 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD creation,
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    int flags = O_CLOEXEC;
+    // Non-blocking, so that a FIFO without a writer (or a device) cannot
+    // hold the open; the disk file then refuses what is not a regular file.
+    // The flag changes nothing for the reads and writes of a regular file.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     bool reads = (access & GENERIC_READ) != 0;
     bool writes = (access & GENERIC_WRITE) != 0;
     if (reads && writes) {
@@ -112,6 +116,11 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD creation,
     }
     SetLastError(ERROR_SUCCESS);
     return FromDescriptor(fd);
+}
+
+bool IsRegularFile(HANDLE file) {
+    struct stat info;
+    return !Invalid(file) && ::fstat(Descriptor(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void*) {

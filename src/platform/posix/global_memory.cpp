@@ -68,7 +68,8 @@ struct SGlobalHeap {
     std::unordered_map<uint32_t, SBlock> blocks;
     uint32_t nextHandle = 1;
     uint64_t allocCalls = 0;
-    uint64_t failAt = 0; // allocCalls value whose call fails; 0 = none
+    uint64_t failAt = 0;    // allocCalls value whose call fails; 0 = none
+    bool failLater = false; // every call after failAt fails too
     uint64_t invalidUses = 0;
     uint64_t liveBytes = 0;
     uint64_t peakBytes = 0;
@@ -106,8 +107,10 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
     SGlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> guard(heap.lock);
     ++heap.allocCalls;
-    if (heap.failAt != 0 && heap.allocCalls == heap.failAt) {
-        heap.failAt = 0;
+    if (heap.failAt != 0 && heap.allocCalls >= heap.failAt) {
+        if (!heap.failLater) {
+            heap.failAt = 0;
+        }
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
@@ -125,7 +128,18 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
         return 0;
     }
     uint32_t handle = NewHandle(heap);
-    heap.blocks.emplace(handle, SBlock{memory, bytes, 0, zeroed && bytes >= kMappedBlock});
+    const bool mapped = zeroed && bytes >= kMappedBlock;
+    try {
+        heap.blocks.emplace(handle, SBlock{memory, bytes, 0, mapped});
+    } catch (...) { // the table could not grow: the block is given back
+        if (mapped) {
+            UnmapLargeBlock(memory, bytes);
+        } else {
+            std::free(memory);
+        }
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
     heap.liveBytes += bytes;
     if (heap.liveBytes > heap.peakBytes) {
         heap.peakBytes = heap.liveBytes;
@@ -228,6 +242,14 @@ void FailNthGlobalAlloc(uint64_t n) {
     SGlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> guard(heap.lock);
     heap.failAt = n == 0 ? 0 : heap.allocCalls + n;
+    heap.failLater = false;
+}
+
+void FailGlobalAllocsFrom(uint64_t n) {
+    SGlobalHeap& heap = Heap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    heap.failAt = n == 0 ? 0 : heap.allocCalls + n;
+    heap.failLater = n != 0;
 }
 
 uint64_t InvalidGlobalHandleUses() {
