@@ -1,7 +1,8 @@
 // Read-only file mappings for the portable build, over mmap. A mapping
 // handle is a descriptor of its own (a duplicate of the file's), so that
-// CloseHandle closes it like any other handle; each view remembers its
-// length for munmap.
+// CloseHandle closes it like any other handle; each view's length is kept
+// for munmap in a fixed table (no allocation: a full table refuses the
+// view, and the file is then read through the system).
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 
 #include "platform/win32.h"
 
@@ -19,14 +19,23 @@ int Descriptor(HANDLE file) {
     return static_cast<int>(reinterpret_cast<intptr_t>(file));
 }
 
-struct SViews {
-    std::mutex lock;
-    std::unordered_map<const void*, size_t> lengths;
+constexpr size_t kViews = 64; // views alive at once
+
+struct SView {
+    const void* address;
+    size_t length;
 };
 
+struct SViews {
+    std::mutex lock;
+    SView views[kViews];
+};
+
+// Constant-initialised, so that no use comes before it exists.
+SViews g_views;
+
 SViews& Views() {
-    static SViews* views = new SViews; // lives until the process ends
-    return *views;
+    return g_views;
 }
 
 } // namespace
@@ -72,8 +81,15 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
     ::madvise(view, length, MADV_SEQUENTIAL);
     SViews& views = Views();
     std::lock_guard<std::mutex> guard(views.lock);
-    views.lengths[view] = length;
-    return view;
+    for (SView& slot : views.views) {
+        if (!slot.address) {
+            slot = SView{view, length};
+            return view;
+        }
+    }
+    ::munmap(view, length);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
 }
 
 BOOL UnmapViewOfFile(const void* view) {
@@ -81,13 +97,18 @@ BOOL UnmapViewOfFile(const void* view) {
     {
         SViews& views = Views();
         std::lock_guard<std::mutex> guard(views.lock);
-        auto found = views.lengths.find(view);
-        if (found == views.lengths.end()) {
+        SView* found = nullptr;
+        for (SView& slot : views.views) {
+            if (view && slot.address == view) {
+                found = &slot;
+            }
+        }
+        if (!found) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        length = found->second;
-        views.lengths.erase(found);
+        length = found->length;
+        *found = SView{nullptr, 0};
     }
     return ::munmap(const_cast<void*>(view), length) == 0 ? TRUE : FALSE;
 }

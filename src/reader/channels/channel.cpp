@@ -159,14 +159,13 @@ KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
                               const RECT& rect) {
     const SChannelRows rows = MapChannelRows(dib, kind, rect);
-    if (code == kChannelDeflate && DecodeWholeDeflateChannel(file, dib, rows, rect)) {
+    switch (DecodeChannelInView(file, code, dib, rows, rect)) {
+    case EInView::kDecoded:
         return ERR_NONE;
-    }
-    if (code == kChannelRunLength && DecodeRunLengthChannelInView(file, dib, rows, rect)) {
-        return ERR_NONE;
-    }
-    if (code == kChannelRaw && DecodeRawChannelInView(file, dib, rows, rect)) {
-        return ERR_NONE;
+    case EInView::kOutOfMemory:
+        return ERR_OUT_OF_MEMORY;
+    case EInView::kStepAside:
+        break;
     }
     SDecompressor* context = nullptr;
     KelvorErrorCode result = CreateDecompressor(code, &context);

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "platform/decode_path.h"
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 #include "reader/channels/channel_rows.h"
+#include "reader/channels/decompress.h"
 #include "reader/channels/inflate_whole.h"
 
 namespace {
@@ -21,18 +21,29 @@ namespace {
 constexpr uint64_t kLargestWhole = uint64_t(1) << 31;
 
 // A block for decoded rows, locked while it lives and not zeroed: every
-// byte is written before it is read. Bytes() is null when it cannot be had.
+// byte is written before it is read.
 class CScratch {
 public:
-    explicit CScratch(uint64_t size)
-        : m_block(CGlobalBlock::Adopt(GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size)))),
-          m_lock(m_block.Handle()) {}
+    CScratch() = default;
+    ~CScratch() {
+        if (m_bytes) {
+            GlobalUnlock(m_handle);
+        }
+        ReleaseBlock(m_handle);
+    }
+    CScratch(const CScratch&) = delete;
+    CScratch& operator=(const CScratch&) = delete;
 
-    uint8_t* Bytes() const { return m_lock.Data(); }
+    // The block's bytes; null when it cannot be had.
+    uint8_t* Allocate(uint64_t size) {
+        m_handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size));
+        m_bytes = m_handle ? static_cast<uint8_t*>(GlobalLock(m_handle)) : nullptr;
+        return m_bytes;
+    }
 
 private:
-    CGlobalBlock m_block;
-    CLockedBlock m_lock; // released before the block
+    HGLOBAL m_handle = HandleFromValue(0);
+    uint8_t* m_bytes = nullptr;
 };
 
 // The kept part of decoded rectangle row y (one inside the bitmap).
@@ -85,52 +96,55 @@ bool TakeFromView(vcKFile& file, uint64_t taken) {
 
 // A channel whose rows come out of the view in one piece:
 // rowsOf(input, available, size, &consumed) answers the `size` bytes of its
-// rows one after another and the bytes of the view they took, or null. The
-// rows are stored once the file has moved past those bytes.
+// rows one after another and the bytes of the view they took, or null with
+// the reason. The rows are stored once the file has moved past those bytes.
 template <class TRowsOf>
-bool DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                       const RECT& rect, TRowsOf rowsOf) {
+EInView DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                          const RECT& rect, TRowsOf rowsOf) {
     uint32_t available = 0;
     uint64_t size = 0;
     const uint8_t* input = ChannelInView(file, rows, rect, &available, &size);
     if (!input) {
-        return false;
+        return EInView::kStepAside;
     }
     uint64_t consumed = 0;
-    const uint8_t* decoded = rowsOf(input, available, size, &consumed);
-    if (!decoded || !TakeFromView(file, consumed)) {
-        return false;
+    EInView outcome = EInView::kStepAside;
+    const uint8_t* decoded = rowsOf(input, available, size, &consumed, &outcome);
+    if (!decoded) {
+        return outcome;
+    }
+    if (!TakeFromView(file, consumed)) {
+        return EInView::kStepAside;
     }
     if (rows.size > 0) {
         StoreRows(dib, rows, rect, decoded);
     }
-    return true;
+    return EInView::kDecoded;
 }
 
-} // namespace
-
-bool DecodeWholeDeflateChannel(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                               const RECT& rect) {
-    std::unique_ptr<CScratch> inflated;
+EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                            const RECT& rect) {
+    CScratch inflated;
     return DecodeWholeInView(
         file, dib, rows, rect,
-        [&](const uint8_t* input, uint32_t available, uint64_t size,
-            uint64_t* consumed) -> const uint8_t* {
+        [&](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
+            EInView* outcome) -> const uint8_t* {
             if (size > kLargestWhole) {
                 return nullptr;
             }
-            inflated = std::make_unique<CScratch>(size);
+            uint8_t* bytes = inflated.Allocate(size);
             size_t taken = 0;
-            if (!inflated->Bytes() ||
-                !InflateWholeStream(input, available, inflated->Bytes(), size_t(size), &taken)) {
+            if (!bytes) {
+                *outcome = EInView::kOutOfMemory;
+                return nullptr;
+            }
+            if (!InflateWholeStream(input, available, bytes, size_t(size), &taken)) {
                 return nullptr;
             }
             *consumed = taken;
-            return inflated->Bytes();
+            return bytes;
         });
 }
-
-namespace {
 
 // Decodes one run-length row of `count` bytes from [*at, end) into `row`:
 // packets are taken whole, a run or literal that reaches past the row is
@@ -163,39 +177,54 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint8_t* r
     return true;
 }
 
-} // namespace
-
-bool DecodeRawChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                            const RECT& rect) {
+EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                        const RECT& rect) {
     return DecodeWholeInView(file, dib, rows, rect,
                              [](const uint8_t* input, uint32_t available, uint64_t size,
-                                uint64_t* consumed) -> const uint8_t* {
+                                uint64_t* consumed, EInView*) -> const uint8_t* {
                                  *consumed = size;
                                  return size <= available ? input : nullptr;
                              });
 }
 
-bool DecodeRunLengthChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                                  const RECT& rect) {
+EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
+                              const RECT& rect) {
     uint32_t available = 0;
     uint64_t size = 0;
     const uint8_t* start = ChannelInView(file, rows, rect, &available, &size);
     if (!start) {
-        return false;
+        return EInView::kStepAside;
     }
     const uint8_t* at = start;
     const uint8_t* const end = start + available;
-    CScratch row(rows.count);
-    if (!row.Bytes()) {
-        return false;
+    CScratch scratch;
+    uint8_t* row = scratch.Allocate(rows.count);
+    if (!row) {
+        return EInView::kOutOfMemory;
     }
     for (int64_t y = rect.top; y < rect.bottom; ++y) {
-        if (!DecodeRunLengthRowInView(at, end, row.Bytes(), rows.count)) {
-            return false;
+        if (!DecodeRunLengthRowInView(at, end, row, rows.count)) {
+            return EInView::kStepAside;
         }
         if (rows.size > 0 && y >= 0 && y < int64_t(dib.height)) {
-            StoreRow(dib, rows, y, row.Bytes());
+            StoreRow(dib, rows, y, row);
         }
     }
-    return TakeFromView(file, uint64_t(at - start));
+    return TakeFromView(file, uint64_t(at - start)) ? EInView::kDecoded : EInView::kStepAside;
+}
+
+} // namespace
+
+EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
+                            const SChannelRows& rows, const RECT& rect) {
+    switch (code) {
+    case kChannelRaw:
+        return DecodeRawInView(file, dib, rows, rect);
+    case kChannelRunLength:
+        return DecodeRunLengthInView(file, dib, rows, rect);
+    case kChannelDeflate:
+        return DecodeDeflateInView(file, dib, rows, rect);
+    default:
+        return EInView::kStepAside;
+    }
 }

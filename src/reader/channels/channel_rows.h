@@ -28,28 +28,24 @@ inline void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uin
     }
 }
 
-// A deflate channel whose compressed bytes are all in view (and the fast
-// decode path on): the whole stream inflated at once, the kept part of
-// each row stored, the file moved to the stream's end. Answers false,
-// with nothing stored and the file where it was, whenever that cannot be
-// done cleanly (no view, a stream that is damaged, cut short, or holds
-// more or fewer bytes than the rows, no memory for the rows); the caller
-// then decodes the channel step by step.
-bool DecodeWholeDeflateChannel(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                               const RECT& rect);
+// What a fast path over a file in view did with a channel.
+enum class EInView {
+    kDecoded,     // the channel is decoded and the file stands after it
+    kStepAside,   // nothing stored, the file where it was: decode it step by step
+    kOutOfMemory, // the block the path needed cannot be had (nothing stored)
+};
 
-// A raw channel whose bytes are all in view (and the fast decode path
-// on): the kept part of each row stored straight from the view, the file
-// moved past the rows. False, with nothing stored, when the file holds
-// fewer bytes than the rows or has no view.
-bool DecodeRawChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                            const RECT& rect);
-
-// A run-length channel whose bytes are in view (and the fast decode path
-// on): the packets decoded straight from the view, the file moved past the
-// last one. Answers false when the data ends before the rows do, or there
-// is no view or no memory for a row; the caller then decodes the channel
-// step by step from its start, which stores the same bytes again, meets
-// the same end and reports it.
-bool DecodeRunLengthChannelInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                                  const RECT& rect);
+// Decodes a channel of compression `code` whose bytes are in view (with
+// the fast decode path on), exactly as the step-by-step decoder would:
+//   - raw: the kept part of each row stored straight from the view;
+//   - run-length: the packets decoded straight from the view;
+//   - deflate: the whole stream inflated at once into a scratch block,
+//     used only when it is clean and complete (it ends with a good
+//     checksum and holds exactly the rows' bytes), the file moved by the
+//     exact input it took.
+// Steps aside when there is no view, the rows have no bytes, or the data
+// is short, damaged, or not exactly the rows (the step-by-step decoder then
+// meets the same data and reports it; a run-length channel that ends early
+// may have stored rows, which that decoder stores again alike).
+EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
+                            const SChannelRows& rows, const RECT& rect);
