@@ -1,10 +1,8 @@
 // Memory that runs out anywhere in a call: every global-memory allocation
 // and every C++ allocation made by each export on every file of the mixed
 // sample set fails in turn, once and from then on, on both decode paths.
-// On the reference path an image export answers 1; on the fast path a
-// channel's whole-inflate block is optional (the step-by-step decode takes
-// over when it cannot be had), so the call may still succeed. On both no
-// exception leaves a call and every block it made is gone again.
+// An image export answers 1, no exception leaves a call, and every block it
+// made is gone again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,7 +94,7 @@ TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
                             failure.fail(0, false);
                             // The file information still answers 0 when only
                             // its EXIF data could not be parsed.
-                            if (good == 0 && mode != 3 && path == EDecodePath::kReference) {
+                            if (good == 0 && mode != 3) {
                                 EXPECT_EQ(result, 1) << "allocation " << k << " of " << count
                                                      << (later ? " and later" : "") << " fails";
                             }
