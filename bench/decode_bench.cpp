@@ -4,8 +4,11 @@
 // all written once per run into a temporary directory.
 //
 // Besides the export, each variant is decoded through the C interface into
-// RGBA8 pixels (ApiRgba: open, decode, free, close; compared with DecodeQVX
-// of the same file), by the reader through the
+// RGBA8 pixels (ApiRgba: open, decode into new pixels, free, close;
+// ApiRgbaInto: the same into one buffer used again, as a viewer would;
+// both compared with DecodeQVX of the same file; ApiRgbaAgainstExport: the
+// export and ApiRgba's round by turns, their ratio as a counter), by the
+// reader through the
 // read conduit over the disk file and over the same bytes in memory (the
 // difference is what the file's reads and seeks cost), and its channel
 // streams alone are decoded from memory with the library's channel decoder.
@@ -21,6 +24,7 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +107,61 @@ void ApiRgba(benchmark::State& state, const SBenchVariant* variant) {
         gwqvx_close(file);
     }
     SetCounters(state, 0, {}, double(variant->fileBytes));
+}
+
+// The same round into one RGBA8 buffer of the caller's, used again.
+void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
+    std::vector<uint8_t> buffer(size_t(kPixels) * 4);
+    for (auto _ : state) {
+        gwqvx_file* file = nullptr;
+        gwqvx_image image;
+        if (gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) != GWQVX_OK ||
+            gwqvx_decode_into(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, buffer.data(), 0,
+                              buffer.size(), &image) != GWQVX_OK) {
+            gwqvx_close(file);
+            state.SkipWithError("the C interface failed");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        gwqvx_close(file);
+    }
+    SetCounters(state, 0, {}, double(variant->fileBytes));
+}
+
+// DecodeQVX and the C interface's round into RGBA8 by turns, each timed on
+// its own, so that both see the same machine: the counter ApiOverExport is
+// the C interface's time over the export's, summed over the iterations.
+void ApiRgbaAgainstExport(benchmark::State& state, const SBenchVariant* variant) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration exportTime{};
+    Clock::duration apiTime{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        HGLOBAL dib = 0;
+        const bool exported = DecodeQVX(variant->path.c_str(), &dib, nullptr) == 0;
+        GlobalFree(dib);
+        const Clock::time_point middle = Clock::now();
+        gwqvx_file* file = nullptr;
+        gwqvx_image image;
+        const bool decoded =
+            gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) == GWQVX_OK &&
+            gwqvx_decode(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image) == GWQVX_OK;
+        if (decoded) {
+            benchmark::DoNotOptimize(image.pixels);
+            gwqvx_image_free(&image);
+        }
+        gwqvx_close(file);
+        const Clock::time_point end = Clock::now();
+        if (!exported || !decoded) {
+            state.SkipWithError("a decode failed");
+            break;
+        }
+        exportTime += middle - start;
+        apiTime += end - middle;
+    }
+    SetCounters(state, 0, {}, double(variant->fileBytes));
+    state.counters["ApiOverExport"] =
+        exportTime.count() ? double(apiTime.count()) / double(exportTime.count()) : 0;
 }
 
 // The reader over `file` as the exports run it; the file's use is counted.
@@ -251,6 +310,8 @@ void RegisterAll(const SBenchSetup& setup) {
         const std::string& v = variant.name;
         Register("DecodeQVX/" + v, "InflateAlone PngRead", DecodeQvxExport, &variant);
         Register("ApiRgba/" + v, "DecodeQVX/" + v, ApiRgba, &variant);
+        Register("ApiRgbaInto/" + v, "DecodeQVX/" + v, ApiRgbaInto, &variant);
+        Register("ApiRgbaAgainstExport/" + v, "", ApiRgbaAgainstExport, &variant);
         Register("ReaderOverDisk/" + v, "ReaderOverMemory/" + v, ReaderOverDisk, &variant);
         Register("ReaderOverMemory/" + v, "InflateAlone PngRead", ReaderOverMemory, &variant);
         Register("ChannelsOverMemory/" + v, "InflateAlone", ChannelsOverMemory, &variant);

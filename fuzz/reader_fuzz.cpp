@@ -29,9 +29,9 @@ uint64_t ReadAs(const uint8_t* data, size_t size, EDecodeMode mode) {
     settings.mode = mode;
     settings.exifWanted = true;
     SDecodeResult result = DecodeQvxFile(file, settings);
+    ReleaseDecodeResult(result);
     const int32_t width = result.description.attributes.width;
     const int32_t height = result.description.attributes.height;
-    ReleaseDecodeResult(result);
     return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
 }
 
@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t live = gwqvx::testing::LiveGlobalBlocks();
     const uint64_t invalid = gwqvx::testing::InvalidGlobalHandleUses();
     if (ReadAs(data, size, EDecodeMode::kFileInfo) <= kLargestCanvasPixels) {
-        for (EDecodeMode mode :
-             {EDecodeMode::kImage, EDecodeMode::kFrame, EDecodeMode::kThumbnail}) {
+        for (EDecodeMode mode : {EDecodeMode::kImage, EDecodeMode::kFrame, EDecodeMode::kThumbnail}) {
             ReadAs(data, size, mode);
         }
     }

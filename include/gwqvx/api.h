@@ -40,7 +40,7 @@ extern "C" {
 #define GWQVX_VERSION_MAJOR 0
 #define GWQVX_VERSION_MINOR 1
 #define GWQVX_VERSION_PATCH 0
-#define GWQVX_VERSION \
+#define GWQVX_VERSION                                                                              \
     ((GWQVX_VERSION_MAJOR << 16) | (GWQVX_VERSION_MINOR << 8) | GWQVX_VERSION_PATCH)
 
 /* The library's version as GWQVX_VERSION packs it. */
@@ -48,20 +48,21 @@ GWQVX_API uint32_t gwqvx_version(void);
 
 typedef enum gwqvx_status {
     GWQVX_OK = 0,
-    GWQVX_ERR_CANCELLED = 100,      /* the progress callback asked to stop */
-    GWQVX_ERR_BAD_PARAMETER = 101,  /* an argument is missing or invalid, or a value unsupported */
-    GWQVX_ERR_OUT_OF_MEMORY = 102,  /* memory could not be had */
-    GWQVX_ERR_OPEN_WRITE = 200,     /* a file could not be opened for writing */
-    GWQVX_ERR_OPEN_READ = 201,      /* the file could not be opened */
-    GWQVX_ERR_READ = 202,           /* a read failed or ended early, or the data is corrupt */
-    GWQVX_ERR_WRITE = 203,          /* a write failed */
-    GWQVX_ERR_DELETE = 204,         /* a file could not be deleted */
-    GWQVX_ERR_SEEK = 208,           /* the file's size or a position could not be had */
-    GWQVX_ERR_BAD_FILE = 331,       /* not a QVX file, an unsupported version, or inconsistent */
-    GWQVX_ERR_DECLINED = 604,       /* an optional item was declined */
-    GWQVX_ERR_NOT_SUPPORTED = 650,  /* the bitmap or operation is not supported */
-    GWQVX_ERR_ABSENT = 700,         /* the file holds no such item (no thumbnail, no frame...) */
-    GWQVX_ERR_NOT_RASTER = 701      /* the layer holds no pixels (adjustment or vector layer) */
+    GWQVX_ERR_CANCELLED = 100,       /* the progress callback asked to stop */
+    GWQVX_ERR_BAD_PARAMETER = 101,   /* an argument is missing or invalid, or a value unsupported */
+    GWQVX_ERR_OUT_OF_MEMORY = 102,   /* memory could not be had */
+    GWQVX_ERR_OPEN_WRITE = 200,      /* a file could not be opened for writing */
+    GWQVX_ERR_OPEN_READ = 201,       /* the file could not be opened */
+    GWQVX_ERR_READ = 202,            /* a read failed or ended early, or the data is corrupt */
+    GWQVX_ERR_WRITE = 203,           /* a write failed */
+    GWQVX_ERR_DELETE = 204,          /* a file could not be deleted */
+    GWQVX_ERR_SEEK = 208,            /* the file's size or a position could not be had */
+    GWQVX_ERR_BAD_FILE = 331,        /* not a QVX file, an unsupported version, or inconsistent */
+    GWQVX_ERR_DECLINED = 604,        /* an optional item was declined */
+    GWQVX_ERR_NOT_SUPPORTED = 650,   /* the bitmap or operation is not supported */
+    GWQVX_ERR_ABSENT = 700,          /* the file holds no such item (no thumbnail, no frame...) */
+    GWQVX_ERR_NOT_RASTER = 701,      /* the layer holds no pixels (adjustment or vector layer) */
+    GWQVX_ERR_BUFFER_TOO_SMALL = 702 /* the caller's buffer cannot hold the image */
 } gwqvx_status;
 
 /* What went wrong, in a few English words ("file ends early or is
@@ -108,8 +109,7 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
                                          gwqvx_failure* failure);
 
 /* Replaces the progress callback of later calls (NULL: none). */
-GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress,
-                                          void* user);
+GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress, void* user);
 
 /* Frees the file and everything it holds; NULL is allowed. */
 GWQVX_API void gwqvx_close(gwqvx_file* file);
@@ -128,15 +128,15 @@ GWQVX_API gwqvx_status gwqvx_last_failure(const gwqvx_file* file, gwqvx_failure*
 #define GWQVX_COMPRESSION_DEFLATE    2u
 
 /* Colour models. */
-#define GWQVX_COLOUR_RGB       0u /* 24-bit colour */
-#define GWQVX_COLOUR_GREY      1u /* 8-bit grey levels */
-#define GWQVX_COLOUR_INDEXED   2u /* 1, 4 or 8 bits through a palette */
+#define GWQVX_COLOUR_RGB     0u /* 24-bit colour */
+#define GWQVX_COLOUR_GREY    1u /* 8-bit grey levels */
+#define GWQVX_COLOUR_INDEXED 2u /* 1, 4 or 8 bits through a palette */
 
 typedef struct gwqvx_info {
     int32_t width;
     int32_t height;
-    uint32_t depth;           /* bits per pixel: 1, 4, 8 or 24 */
-    double x_resolution;      /* pixels per unit; the file stores one value for both axes */
+    uint32_t depth;      /* bits per pixel: 1, 4, 8 or 24 */
+    double x_resolution; /* pixels per unit; the file stores one value for both axes */
     double y_resolution;
     uint32_t resolution_unit; /* GWQVX_UNIT_*, or the code the file gives */
     uint32_t compression;     /* GWQVX_COMPRESSION_*, or the code the file gives */
@@ -205,6 +205,18 @@ typedef struct gwqvx_image {
 GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                                     gwqvx_image* image);
 
+/* The same into the caller's `size` bytes at `pixels`, rows `stride` bytes
+ * apart (0: packed, width times the bytes of a pixel), so that a buffer can
+ * be used again. `*image` describes what was written; its pixels are the
+ * caller's (do not gwqvx_image_free them). When the rows do not fit,
+ * GWQVX_ERR_BUFFER_TOO_SMALL: nothing is written and `*image` gives the
+ * width, height and packed stride needed. The picture has the width and
+ * height of gwqvx_get_info unless the file stores a composite of another
+ * size. */
+GWQVX_API gwqvx_status gwqvx_decode_into(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
+                                         void* pixels, size_t stride, size_t size,
+                                         gwqvx_image* image);
+
 /* Frees the pixels of `image` and zeroes it; NULL is allowed. */
 GWQVX_API void gwqvx_image_free(gwqvx_image* image);
 
@@ -244,13 +256,13 @@ typedef struct gwqvx_rect {
 /* One layer as the file describes it, bottom layer first. */
 typedef struct gwqvx_layer {
     char name[256];
-    uint32_t kind;      /* gwqvx_layer_kind */
-    uint32_t type;      /* the file's layer type: 0..2 raster, 3 vector, 4 adjustment */
+    uint32_t kind;       /* gwqvx_layer_kind */
+    uint32_t type;       /* the file's layer type: 0..2 raster, 3 vector, 4 adjustment */
     uint32_t blend_mode; /* 0 normal, 1 darken, ... 16 exclusion, as the file gives it */
-    uint8_t opacity;    /* 0..255 */
-    uint8_t visible;    /* the layer is shown */
+    uint8_t opacity;     /* 0..255 */
+    uint8_t visible;     /* the layer is shown */
     uint8_t transparency_protected;
-    uint8_t link_group; /* the file's link-group number; 0 when the layer is in none */
+    uint8_t link_group;       /* the file's link-group number; 0 when the layer is in none */
     uint8_t has_transparency; /* the layer stores a transparency plane */
     uint8_t has_mask;         /* the layer stores a layer mask */
     uint8_t mask_disabled;
@@ -271,8 +283,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
 
 /* The layer mask of layer `index` as GREY8, placed at its mask rectangle;
  * GWQVX_ERR_ABSENT when it has none. */
-GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
-                                               gwqvx_image* mask);
+GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index, gwqvx_image* mask);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -50,8 +50,8 @@ inline HGLOBAL ReleaseBlock(HGLOBAL block) {
 class CLockedBlock {
 public:
     explicit CLockedBlock(HGLOBAL block)
-        : m_block(block), m_data(HandleValue(block) ? static_cast<uint8_t*>(GlobalLock(block))
-                                                    : nullptr),
+        : m_block(block),
+          m_data(HandleValue(block) ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr),
           m_size(m_data ? uint64_t(GlobalSize(block)) : 0) {}
     ~CLockedBlock() {
         if (m_data) {

@@ -4,7 +4,6 @@
 
 #include "exif/exif.h"
 #include "platform/global_block.h"
-#include "platform/global_block.h"
 
 namespace {
 

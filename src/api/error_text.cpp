@@ -30,6 +30,7 @@ const SErrorText kErrorTexts[] = {
     {GWQVX_ERR_NOT_SUPPORTED, "ERR_NOT_SUPPORTED", "an operation is not supported"},
     {GWQVX_ERR_ABSENT, "ERR_ABSENT", "the file holds no such item"},
     {GWQVX_ERR_NOT_RASTER, "ERR_NOT_RASTER", "the layer holds no pixels"},
+    {GWQVX_ERR_BUFFER_TOO_SMALL, "ERR_BUFFER_TOO_SMALL", "the buffer is too small for the image"},
 };
 
 const SErrorText* Find(int code) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are packed as little-endian words");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "pixels are packed as little-endian words");
 
 uint32_t ChannelsOf(uint32_t format) {
     switch (format) {
@@ -87,8 +88,9 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
 
 } // namespace
 
-KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours,
-                           uint32_t format, int32_t left, int32_t top, gwqvx_image* image) {
+KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours, uint32_t format,
+                           int32_t left, int32_t top, const SPixelTarget* target,
+                           gwqvx_image* image) {
     std::memset(image, 0, sizeof *image);
     const uint32_t channels = ChannelsOf(format);
     if (channels == 0) {
@@ -117,27 +119,38 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colou
     }
     // Sides are below 2^31, so the size fits in 64 bits. A bitmap of no
     // pixels (an empty rectangle's) gives an image of no pixels.
-    const uint64_t stride = uint64_t(view.width) * channels;
-    const uint64_t bytes = stride * view.height;
-    if (size_t(bytes) != bytes) {
-        return ERR_OUT_OF_MEMORY;
-    }
-    uint8_t* pixels = nullptr;
-    if (bytes != 0) {
-        pixels = static_cast<uint8_t*>(AllocatePixels(size_t(bytes)));
-        if (!pixels) {
-            return ERR_OUT_OF_MEMORY;
-        }
-    }
-    for (uint32_t y = 0; y < view.height; ++y) {
-        ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr, channels,
-                   pixels + y * stride);
-    }
+    const uint64_t row = uint64_t(view.width) * channels;
+    uint64_t stride = row;
+    uint64_t bytes = row * view.height;
     image->width = int32_t(view.width);
     image->height = int32_t(view.height);
     image->left = left;
     image->top = top;
     image->format = format;
+    image->stride = size_t(row);
+    if (size_t(bytes) != bytes) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    uint8_t* pixels = nullptr;
+    if (target) {
+        stride = target->stride ? target->stride : row;
+        // The last row needs only its own bytes, not a whole stride.
+        const bool fits = bytes == 0 || (target->pixels && target->size >= row &&
+                                         (target->size - row) / stride >= view.height - 1);
+        if (stride < row || !fits) {
+            return kErrBufferTooSmall;
+        }
+        pixels = target->pixels;
+    } else if (bytes != 0) {
+        pixels = static_cast<uint8_t*>(AllocatePixels(size_t(bytes)));
+        if (!pixels) {
+            return ERR_OUT_OF_MEMORY;
+        }
+    }
+    for (uint32_t y = 0; bytes != 0 && y < view.height; ++y) {
+        ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr, channels,
+                   pixels + y * stride);
+    }
     image->stride = size_t(stride);
     image->pixels = pixels;
     return ERR_NONE;

@@ -242,9 +242,8 @@ bool IsItem(gwqvx_item item) {
 // Runs the request for `item`; its main bitmap in `*bitmap` (the caller's),
 // the frame's transparency plane in `*transparency` and its alpha channel in
 // `*alpha`.
-gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap,
-                        HGLOBAL* transparency, HGLOBAL* alpha, SRect* frameRect,
-                        std::vector<uint8_t>* palette = nullptr) {
+gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLOBAL* transparency,
+                        HGLOBAL* alpha, SRect* frameRect, std::vector<uint8_t>* palette = nullptr) {
     const CSourceRead read(file);
     SDecodeSettings settings = SettingsOf(file, ModeOf(item));
     settings.paletteWanted = palette != nullptr;
@@ -288,6 +287,40 @@ gwqvx_status ReadExif(gwqvx_file& file) {
         file.exifRead = true;
     }
     return Note(file, GWQVX_OK, nullptr);
+}
+
+// gwqvx_decode into new pixels, or into `target`'s.
+gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
+                         const SPixelTarget* target, gwqvx_image* image) {
+    if (image) {
+        std::memset(image, 0, sizeof *image);
+    }
+    if (!file || !image || !IsItem(item) ||
+        (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        HGLOBAL bitmap = 0;
+        HGLOBAL transparency = 0;
+        HGLOBAL alpha = 0;
+        SRect rect{};
+        std::vector<uint8_t> palette;
+        gwqvx_status status =
+            DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect, &palette);
+        ReleaseBlock(alpha);
+        if (status == GWQVX_OK) {
+            // The frame is a layer's bitmap: an indexed one takes the file's colours.
+            const SColourTable colours =
+                item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
+            status = Note(*file,
+                          Status(ConvertDib(bitmap, transparency, &colours, format, rect.left,
+                                            rect.top, target, image)),
+                          nullptr);
+        }
+        ReleaseBlock(bitmap);
+        ReleaseBlock(transparency);
+        return status;
+    });
 }
 
 } // namespace
@@ -379,7 +412,7 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) 
     info->y_resolution = a.resolution;
     info->resolution_unit = a.resolutionUnit;
     info->compression = CompressionOf(d.formatInfo.compression);
-    info->colour_model = a.greyscale ? GWQVX_COLOUR_GREY
+    info->colour_model = a.greyscale         ? GWQVX_COLOUR_GREY
                          : a.bitDepth2 >= 24 ? GWQVX_COLOUR_RGB
                                              : GWQVX_COLOUR_INDEXED;
     info->layer_count = a.layerCount;
@@ -434,36 +467,17 @@ GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** da
 
 GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                                     gwqvx_image* image) {
-    if (image) {
-        std::memset(image, 0, sizeof *image);
-    }
-    if (!file || !image || !IsItem(item) ||
-        (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
-        return GWQVX_ERR_BAD_PARAMETER;
-    }
-    return Guarded([&] {
-        HGLOBAL bitmap = 0;
-        HGLOBAL transparency = 0;
-        HGLOBAL alpha = 0;
-        SRect rect{};
-        std::vector<uint8_t> palette;
-        gwqvx_status status =
-            DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect, &palette);
-        ReleaseBlock(alpha);
-        if (status == GWQVX_OK) {
-            // The frame is a layer's bitmap: an indexed one takes the file's colours.
-            const SColourTable colours = item == GWQVX_ITEM_FRAME
-                                             ? LayerColours(*file, palette)
-                                             : SColourTable{};
-            status = Note(*file,
-                          Status(ConvertDib(bitmap, transparency, &colours, format, rect.left,
-                                            rect.top, image)),
-                          nullptr);
-        }
-        ReleaseBlock(bitmap);
-        ReleaseBlock(transparency);
-        return status;
-    });
+    return DecodeImage(file, item, format, nullptr, image);
+}
+
+GWQVX_API gwqvx_status gwqvx_decode_into(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
+                                         void* pixels, size_t stride, size_t size,
+                                         gwqvx_image* image) {
+    SPixelTarget target;
+    target.pixels = static_cast<uint8_t*>(pixels);
+    target.stride = stride;
+    target.size = size;
+    return DecodeImage(file, item, format, &target, image);
 }
 
 GWQVX_API void gwqvx_image_free(gwqvx_image* image) {
@@ -575,8 +589,8 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
         } else {
             const SColourTable colours = LayerColours(*file, file->palette);
             const SRect rect = layer.imageRect;
-            status = Status(
-                ConvertDib(bitmap, transparency, &colours, format, rect.left, rect.top, image));
+            status = Status(ConvertDib(bitmap, transparency, &colours, format, rect.left, rect.top,
+                                       nullptr, image));
         }
         ReleaseBlock(bitmap);
         ReleaseBlock(transparency);
@@ -604,8 +618,8 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
             status = GWQVX_ERR_ABSENT;
         } else {
             const SRect rect = layer.maskRect;
-            status = Status(
-                ConvertDib(plane, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left, rect.top, mask));
+            status = Status(ConvertDib(plane, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left, rect.top,
+                                       nullptr, mask));
         }
         ReleaseBlock(plane);
         return Note(*file, status, nullptr);

@@ -22,8 +22,8 @@ void* AllocatePixels(size_t bytes) {
     if (!base) {
         return nullptr;
     }
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(base) + 2 * kAlignment - 1) &
-                            ~uintptr_t(kAlignment - 1);
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(base) + 2 * kAlignment - 1) & ~uintptr_t(kAlignment - 1);
     reinterpret_cast<void**>(start)[-1] = base;
     return reinterpret_cast<void*>(start);
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
-#include "sdk_fixture.h"
 #include "platform/testing.h"
 #include "sample_picture.h"
+#include "sdk_fixture.h"
 #include "support/composite_blocks.h"
 #include "support/dib_view.h"
 #include "support/exif_blob.h"
@@ -43,9 +43,9 @@ TEST_F(Sdk, PixelsEqualTheExportsFromAPathAndFromMemory) {
     SHandle thumbnail;
     ASSERT_EQ(GetQVXThumbnail(path.c_str(), &thumbnail.handle, nullptr), 0);
     SHandle frame, transparency, alpha;
-    ASSERT_EQ(DecodeQVXAsFrame(path.c_str(), &frame.handle, &transparency.handle, &alpha.handle,
-                               nullptr),
-              0);
+    ASSERT_EQ(
+        DecodeQVXAsFrame(path.c_str(), &frame.handle, &transparency.handle, &alpha.handle, nullptr),
+        0);
 
     SFile fromPath, fromMemory;
     ASSERT_EQ(gwqvx_open_path(path.c_str(), nullptr, &fromPath.file, nullptr), GWQVX_OK);
@@ -67,7 +67,8 @@ TEST_F(Sdk, PixelsEqualTheExportsFromAPathAndFromMemory) {
             EXPECT_EQ(PixelsOf(top.image), PixelsOf(frame.handle, withAlpha, transparency.handle));
         }
         SHandle dib;
-        ASSERT_EQ(gwqvx_decode_dib(file, GWQVX_ITEM_PICTURE, &dib.handle, nullptr, nullptr), GWQVX_OK);
+        ASSERT_EQ(gwqvx_decode_dib(file, GWQVX_ITEM_PICTURE, &dib.handle, nullptr, nullptr),
+                  GWQVX_OK);
         EXPECT_EQ(PixelsOf(dib.handle, false), PixelsOf(picture.handle, false));
     }
 }
@@ -78,8 +79,8 @@ TEST_F(Sdk, LargePicturesToo) {
     SLayerFields layer;
     layer.imageRect = {0, 0, 1024, 520};
     layer.savedRect = {0, 0, 1024, 520};
-    layer.channels = {{0, 1, Rows(1024, 520, 11)}, {0, 2, Rows(1024, 520, 22)},
-                      {0, 3, Rows(1024, 520, 33)}};
+    layer.channels = {
+        {0, 1, Rows(1024, 520, 11)}, {0, 2, Rows(1024, 520, 22)}, {0, 3, Rows(1024, 520, 33)}};
     CTempFile path(LayeredFile({layer}, LayeredAttributes(1024, 520, 24, 1)).Data());
     SHandle picture;
     ASSERT_EQ(DecodeQVX(path.c_str(), &picture.handle, nullptr), 0);
@@ -91,6 +92,40 @@ TEST_F(Sdk, LargePicturesToo) {
     EXPECT_EQ(PixelsOf(image.image), PixelsOf(picture.handle, true));
 }
 
+// Into the caller's buffer with the caller's stride: the same rows, the
+// padding untouched; a buffer too small is refused with the size needed.
+TEST_F(Sdk, IntoTheCallersBuffer) {
+    const std::vector<uint8_t> bytes = sample::SampleFileBytes();
+    SFile file;
+    ASSERT_EQ(gwqvx_open_memory(bytes.data(), bytes.size(), nullptr, &file.file, nullptr),
+              GWQVX_OK);
+    SImage reference;
+    ASSERT_EQ(gwqvx_decode(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, &reference.image),
+              GWQVX_OK);
+    const size_t row = size_t(sample::kWidth) * 3;
+    const size_t stride = row + 7;
+    std::vector<uint8_t> buffer(stride * (sample::kHeight - 1) + row, 0xEE);
+    gwqvx_image image;
+    ASSERT_EQ(gwqvx_decode_into(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, buffer.data(),
+                                stride, buffer.size(), &image),
+              GWQVX_OK);
+    EXPECT_EQ(image.pixels, buffer.data());
+    EXPECT_EQ(image.stride, stride);
+    EXPECT_EQ(PixelsOf(image), PixelsOf(reference.image));
+    EXPECT_EQ(buffer[row], 0xEE) << "the padding after the first row";
+
+    EXPECT_EQ(gwqvx_decode_into(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, buffer.data(),
+                                stride, buffer.size() - 1, &image),
+              GWQVX_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, sample::kWidth);
+    EXPECT_EQ(image.height, sample::kHeight);
+    EXPECT_EQ(image.stride, row);
+    EXPECT_EQ(gwqvx_decode_into(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, buffer.data(),
+                                row - 1, buffer.size(), &image),
+              GWQVX_ERR_BUFFER_TOO_SMALL);
+}
+
 // The frame is the top layer, placed where its image rectangle says.
 TEST_F(Sdk, TheFrameKnowsWhereItLies) {
     SLayerFields bottom;
@@ -98,22 +133,23 @@ TEST_F(Sdk, TheFrameKnowsWhereItLies) {
     SLayerFields top;
     top.imageRect = {1, 1, 3, 3};
     top.savedRect = {0, 0, 2, 2};
-    top.channels = {{0, 1, Rows(2, 2, 200)}, {0, 2, Rows(2, 2, 100)}, {0, 3, Rows(2, 2, 50)},
+    top.channels = {{0, 1, Rows(2, 2, 200)},
+                    {0, 2, Rows(2, 2, 100)},
+                    {0, 3, Rows(2, 2, 50)},
                     {1, 0, Rows(2, 2, 128)}};
     const ByteWriter bytes = LayeredFile({bottom, top}, LayeredAttributes(4, 3, 24, 2));
     SFile file;
-    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
-                                nullptr),
-              GWQVX_OK);
+    ASSERT_EQ(
+        gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
+        GWQVX_OK);
     SImage frame;
     ASSERT_EQ(gwqvx_decode(file.file, GWQVX_ITEM_FRAME, GWQVX_FORMAT_RGBA8, &frame.image),
               GWQVX_OK);
     EXPECT_EQ(frame.image.left, 1);
     EXPECT_EQ(frame.image.top, 1);
     EXPECT_EQ(frame.image.width, 2);
-    EXPECT_EQ(PixelsOf(frame.image),
-              (std::vector<uint8_t>{200, 100, 50, 128, 200, 100, 50, 128, 200, 100, 50, 128, 200,
-                                    100, 50, 128}));
+    EXPECT_EQ(PixelsOf(frame.image), (std::vector<uint8_t>{200, 100, 50, 128, 200, 100, 50, 128,
+                                                           200, 100, 50, 128, 200, 100, 50, 128}));
     SImage none;
     EXPECT_EQ(gwqvx_decode(file.file, GWQVX_ITEM_THUMBNAIL, GWQVX_FORMAT_RGB8, &none.image),
               GWQVX_ERR_ABSENT);
@@ -127,15 +163,14 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
     attributes.resolution = 300;
     attributes.resolutionUnit = 2;
     SLayerFields layer;
-    const ByteWriter bytes =
-        LayeredFile({layer}, attributes,
-                    {CreatorBlock({CreatorText(0, "painter"), CreatorNumber(1, 7),
-                                   CreatorText(5, "notes")}),
-                     ExtendedDataBlock({ExifField(exif.Build())})});
+    const ByteWriter bytes = LayeredFile(
+        {layer}, attributes,
+        {CreatorBlock({CreatorText(0, "painter"), CreatorNumber(1, 7), CreatorText(5, "notes")}),
+         ExtendedDataBlock({ExifField(exif.Build())})});
     SFile file;
-    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
-                                nullptr),
-              GWQVX_OK);
+    ASSERT_EQ(
+        gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
+        GWQVX_OK);
     gwqvx_info info;
     ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
     EXPECT_EQ(info.width, 4);
@@ -161,9 +196,9 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
 
     SFile sample;
     const std::vector<uint8_t> sampleBytes = sample::SampleFileBytes();
-    ASSERT_EQ(gwqvx_open_memory(sampleBytes.data(), sampleBytes.size(), nullptr, &sample.file,
-                                nullptr),
-              GWQVX_OK);
+    ASSERT_EQ(
+        gwqvx_open_memory(sampleBytes.data(), sampleBytes.size(), nullptr, &sample.file, nullptr),
+        GWQVX_OK);
     ASSERT_EQ(gwqvx_get_info(sample.file, &info), GWQVX_OK);
     EXPECT_EQ(info.stores_thumbnail, 1);
     EXPECT_EQ(info.exif_present, 0);
@@ -188,8 +223,11 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     masked.linkGroup = 3;
     masked.maskRect = {0, 1, 2, 3};
     masked.savedMaskRect = {0, 0, 2, 2};
-    masked.channels = {{0, 1, Rows(2, 2, 90)}, {0, 2, Rows(2, 2, 80)}, {0, 3, Rows(2, 2, 70)},
-                       {1, 0, Rows(2, 2, 60)}, {2, 0, Rows(2, 2, 50)}};
+    masked.channels = {{0, 1, Rows(2, 2, 90)},
+                       {0, 2, Rows(2, 2, 80)},
+                       {0, 3, Rows(2, 2, 70)},
+                       {1, 0, Rows(2, 2, 60)},
+                       {2, 0, Rows(2, 2, 50)}};
     SLayerFields adjustment;
     adjustment.name = "levels";
     adjustment.type = 4;
@@ -197,9 +235,9 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     const ByteWriter bytes =
         LayeredFile({base, masked, adjustment}, LayeredAttributes(4, 3, 24, 3));
     SFile file;
-    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
-                                nullptr),
-              GWQVX_OK);
+    ASSERT_EQ(
+        gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
+        GWQVX_OK);
     gwqvx_layer layer;
     ASSERT_EQ(gwqvx_get_layer(file.file, 1, &layer), GWQVX_OK);
     EXPECT_STREQ(layer.name, "masked");
@@ -226,8 +264,8 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     ASSERT_EQ(gwqvx_decode_layer(file.file, 1, GWQVX_FORMAT_RGBA8, &pixels.image), GWQVX_OK);
     EXPECT_EQ(pixels.image.left, 1);
     EXPECT_EQ(pixels.image.width, 2);
-    EXPECT_EQ(PixelsOf(pixels.image),
-              (std::vector<uint8_t>{90, 80, 70, 60, 90, 80, 70, 60, 90, 80, 70, 60, 90, 80, 70, 60}));
+    EXPECT_EQ(PixelsOf(pixels.image), (std::vector<uint8_t>{90, 80, 70, 60, 90, 80, 70, 60, 90, 80,
+                                                            70, 60, 90, 80, 70, 60}));
     SImage mask;
     ASSERT_EQ(gwqvx_decode_layer_mask(file.file, 1, &mask.image), GWQVX_OK);
     EXPECT_EQ(mask.image.format, uint32_t(GWQVX_FORMAT_GREY8));
@@ -252,12 +290,11 @@ TEST_F(Sdk, AnEmptyLayerHasNoPixels) {
     empty.channels = {{0, 1, Rows(0, 2, 9)}, {0, 2, Rows(0, 2, 9)}, {0, 3, Rows(0, 2, 9)}};
     const ByteWriter bytes = LayeredFile({base, empty}, LayeredAttributes(4, 3, 24, 2));
     SFile file;
-    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
-                                nullptr),
-              GWQVX_OK);
+    ASSERT_EQ(
+        gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
+        GWQVX_OK);
     SImage image;
-    const gwqvx_status status =
-        gwqvx_decode_layer(file.file, 1, GWQVX_FORMAT_RGBA8, &image.image);
+    const gwqvx_status status = gwqvx_decode_layer(file.file, 1, GWQVX_FORMAT_RGBA8, &image.image);
     ASSERT_EQ(status, GWQVX_OK);
     EXPECT_EQ(image.image.width, 0);
     EXPECT_EQ(image.image.height, 2);
@@ -274,9 +311,9 @@ TEST_F(Sdk, IndexedLayersTakeThePalettesColours) {
     const ByteWriter bytes =
         LayeredFile({layer}, LayeredAttributes(4, 3, 8, 1), {PaletteBlock(palette)});
     SFile file;
-    ASSERT_EQ(gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file,
-                                nullptr),
-              GWQVX_OK);
+    ASSERT_EQ(
+        gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
+        GWQVX_OK);
     gwqvx_info info;
     ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
     EXPECT_EQ(info.colour_model, GWQVX_COLOUR_INDEXED);
@@ -335,7 +372,8 @@ TEST_F(Sdk, FailuresSayWhatAndWhere) {
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(gwqvx_decode(nullptr, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, &image.image),
               GWQVX_ERR_BAD_PARAMETER);
-    for (int code : {0, 100, 101, 102, 200, 201, 202, 203, 204, 208, 331, 604, 650, 700, 701}) {
+    for (int code :
+         {0, 100, 101, 102, 200, 201, 202, 203, 204, 208, 331, 604, 650, 700, 701, 702}) {
         EXPECT_NE(gwqvx_error_name(code), nullptr) << code;
         EXPECT_STRNE(gwqvx_error_text(code), "unknown error") << code;
     }

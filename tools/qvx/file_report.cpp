@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/qvx/staged_file.h"
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/json_writer.h"
+#include "tools/qvx/open_failure.h"
 
 namespace {
 

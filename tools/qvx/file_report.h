@@ -21,6 +21,6 @@ std::string FailureAsJson(const std::string& path, const SToolFailure& failure);
 // Why the file at `path` could not be read with `code`, in plain words. A
 // file refused as not being a QVX file although reading got past its header
 // (a block was begun, `failure` says) is called damaged or unsupported
-// instead; a file that cannot be opened says the system's reason
-// ("cannot open: Is a directory").
+// instead; a file that cannot be opened says the system's reason ("cannot
+// open: Is a directory").
 std::string FailureReason(const std::string& path, int code, const gwqvx_failure& failure);

@@ -8,8 +8,8 @@
 
 #include <jpeglib.h>
 
-#include "tools/qvx/library.h"
 #include "tools/qvx/host_decoder.h"
+#include "tools/qvx/library.h"
 #include "tools/qvx/stream_dib.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "tools/qvx/library.h"
 #include "tools/qvx/host_decoder.h"
+#include "tools/qvx/library.h"
 #include "tools/qvx/png_errors.h"
 #include "tools/qvx/stream_dib.h"
 

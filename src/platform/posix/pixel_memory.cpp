@@ -39,8 +39,8 @@ void* AllocatePixels(size_t bytes) {
         }
     } else {
         const size_t length = (bytes + kHeader + kHugePage - 1) & ~(kHugePage - 1);
-        void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                            -1, 0);
+        void* mapped =
+            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) {
             return nullptr;
         }

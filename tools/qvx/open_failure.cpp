@@ -1,4 +1,4 @@
-#include "platform/open_failure.h"
+#include "tools/qvx/open_failure.h"
 
 #include <cerrno>
 #include <cstring>
