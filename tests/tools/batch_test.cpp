@@ -144,6 +144,34 @@ TEST(Batch, ADamagedFileFailsAndTheOthersAreWrittenInOrder) {
                                                      "three-copy.jpg", "three.qvx", "two.qvx"}));
 }
 
+// Decodes on eight threads at once give the files one thread gives.
+TEST(Batch, ManyThreadsWriteWhatOneThreadWrites) {
+    CTempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 8; ++i) {
+        inputs.push_back(dir.Write(
+            "f" + std::to_string(i) + ".qvx",
+            LayeredFileOf(GreyLevels(40 + i, 30, [i](int32_t x, int32_t y) {
+                return uint8_t(x * 5 + y * 3 + i * 17);
+            })).Data()));
+    }
+    for (const char* threads : {"1", "8"}) {
+        std::filesystem::create_directory(dir.File(std::string("j") + threads));
+        std::vector<std::string> args = inputs;
+        for (const char* arg : {"-o", "", "-j", threads, "--quiet"}) {
+            args.push_back(arg);
+        }
+        args[inputs.size() + 1] = dir.File(std::string("j") + threads);
+        const SCommandRun run = RunCommand(Convert, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "/f" + std::to_string(i) + ".png";
+        EXPECT_EQ(dir.Read("j8" + name), dir.Read("j1" + name)) << name;
+        EXPECT_EQ(ReadPngBytes(dir.Read("j8" + name)).width, uint32_t(40 + i));
+    }
+}
+
 TEST(Batch, OutputNamesFromAFolderOrAPattern) {
     EXPECT_EQ(OutputNameFor("out", "a/b/pic.v1.qvx", ".png"), "out/pic.v1.png");
     EXPECT_EQ(OutputNameFor("out/", "pic", ".tif"), "out/pic.tif");

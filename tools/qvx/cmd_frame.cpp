@@ -3,13 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "tools/qvx/arguments.h"
 #include "tools/qvx/console.h"
-#include "tools/qvx/error_text.h"
 #include "tools/qvx/image_command.h"
-#include "tools/qvx/image_output.h"
-#include "tools/qvx/input_file.h"
-#include "tools/qvx/output_file.h"
 
 namespace {
 

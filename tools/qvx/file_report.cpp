@@ -7,7 +7,7 @@
 
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/json_writer.h"
-#include "tools/qvx/staged_file.h"
+#include "tools/qvx/open_failure.h"
 
 namespace {
 

@@ -201,32 +201,6 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
     return "";
 }
 
-// The calls into the library from several threads at once need a library
-// whose decodes may overlap; until it has them, one thread decodes at a
-// time and only the encoding runs in parallel.
-constexpr bool kDecodesMayOverlap = false;
-
-std::mutex& DecodeLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-class CDecodeTurn {
-public:
-    CDecodeTurn() {
-        if (!kDecodesMayOverlap) {
-            DecodeLock().lock();
-        }
-    }
-    ~CDecodeTurn() {
-        if (!kDecodesMayOverlap) {
-            DecodeLock().unlock();
-        }
-    }
-    CDecodeTurn(const CDecodeTurn&) = delete;
-    CDecodeTurn& operator=(const CDecodeTurn&) = delete;
-};
-
 EInputMode ModeOf(EImageItem item) {
     switch (item) {
     case EImageItem::kThumbnail:
@@ -276,7 +250,6 @@ bool SizedThumbnail(CDecodedFile& file, uint32_t size, const std::string& input,
                     std::ostream& err) {
     HGLOBAL chosen = 0;
     if (file.info.stores_thumbnail) {
-        CDecodeTurn turn;
         const int status = DecodeMore(file, GWQVX_ITEM_THUMBNAIL, &chosen);
         if (status != GWQVX_OK && status != GWQVX_ERR_ABSENT) {
             return DecodeFailed(file, input, status, err);
@@ -284,10 +257,7 @@ bool SizedThumbnail(CDecodedFile& file, uint32_t size, const std::string& input,
     }
     if (!chosen || LongerSide(chosen) < size) {
         HGLOBAL picture = 0;
-        const int status = [&] {
-            CDecodeTurn turn;
-            return DecodeMore(file, GWQVX_ITEM_PICTURE, &picture);
-        }();
+        const int status = DecodeMore(file, GWQVX_ITEM_PICTURE, &picture);
         if (status == GWQVX_OK) {
             ReleaseBlock(chosen);
             chosen = picture;
@@ -376,11 +346,7 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
     options.mode = plan.size != 0 ? EInputMode::kInfo : ModeOf(command.item);
     options.bar = bar;
     options.exifBytes = command.item != EImageItem::kThumbnail && plan.format != EImageFormat::kBmp;
-    bool read;
-    {
-        CDecodeTurn turn;
-        read = ReadInputFile(job.input, options, err, &file);
-    }
+    const bool read = ReadInputFile(job.input, options, err, &file);
     result->bytes = file.bytes.size();
     if (!read) {
         result->failure = err.str();

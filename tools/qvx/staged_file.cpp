@@ -196,24 +196,3 @@ bool RemoveStagingFile(const std::string& path) {
 std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
-
-std::string ReadOpenFailureText(const std::string& path) {
-    int error = 0;
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
-        return SystemErrorText(errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return SystemErrorText(EISDIR);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return "not a regular file";
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = errno;
-        return SystemErrorText(error);
-    }
-    close(fd);
-    return "";
-}

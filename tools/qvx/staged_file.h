@@ -38,10 +38,5 @@ bool RemoveStagingFile(const std::string& path);
 // thing in main, before any other thread starts.
 void RemoveStagingFilesOnSignals();
 
-// Why `path` cannot be opened for reading, in the system's words ("No such
-// file or directory", "Is a directory", "not a regular file"); empty when
-// it opens as a regular file now.
-std::string ReadOpenFailureText(const std::string& path);
-
 // The system's words for an error number.
 std::string SystemErrorText(int error);
