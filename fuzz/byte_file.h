@@ -1,5 +1,6 @@
 // A read-only vcKFile over the fuzzer's input, with the disk file's rules
-// for reads at the end of the data and for seeks.
+// for reads at the end of the data and for seeks, and its bytes in view as
+// a mapped disk file's are (so that the readers take their fast paths).
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,16 @@ public:
         }
         m_position = static_cast<size_t>(target);
         return static_cast<uint32_t>(target);
+    }
+
+    const uint8_t* InView(uint32_t* available) override {
+        *available = 0;
+        if (!m_data || m_position >= m_size) {
+            return m_data ? m_data + m_size : nullptr;
+        }
+        const size_t left = m_size - m_position;
+        *available = left < 0xFFFFFFFFu ? static_cast<uint32_t>(left) : 0xFFFFFFFFu;
+        return m_data + m_position;
     }
 
 private:
