@@ -1,6 +1,7 @@
 #include "io/memory_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/kelvor_error.h"
@@ -124,4 +125,17 @@ uint32_t CKFileMemory::Seek(int32_t distance, int32_t origin) {
     }
     m_position = static_cast<uint64_t>(target);
     return static_cast<uint32_t>(m_position);
+}
+
+const uint8_t* CKFileMemory::InView(uint32_t* available) {
+    *available = 0;
+    if ((m_mode != 1 && m_mode != 2) || !Data()) {
+        return nullptr;
+    }
+    const uint64_t size = Size();
+    if (m_position < size) {
+        *available = static_cast<uint32_t>(std::min<uint64_t>(size - m_position, UINT32_MAX));
+        return Data() + m_position;
+    }
+    return Data() + size;
 }

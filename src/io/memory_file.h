@@ -30,6 +30,9 @@ public:
     void Delete() override;
     uint32_t GetSize() override;
     uint32_t Seek(int32_t distance, int32_t origin) override;
+    // The bytes from the position on, while the file is open for reading,
+    // as a mapped disk file offers its view.
+    const uint8_t* InView(uint32_t* available) override;
 
     bool IsOpen() const { return m_mode != 0; }
     int32_t Mode() const { return m_mode; }
@@ -41,7 +44,6 @@ public:
     uint64_t Size() const { return m_borrowed ? m_borrowedSize : m_owned.size(); }
 
 private:
-
     std::vector<uint8_t> m_owned;
     const uint8_t* m_borrowed = nullptr;
     size_t m_borrowedSize = 0;

@@ -45,15 +45,11 @@ uint32_t CMemoryFile::Seek(int32_t distance, int32_t origin) {
 }
 
 const uint8_t* CMemoryFile::InView(uint32_t* available) {
-    *available = 0;
-    if (!m_inView || !IsOpen()) {
+    if (!m_inView) {
+        *available = 0;
         return nullptr;
     }
-    // As a disk file's view: no more than a 32-bit count from here.
-    if (Position() < Size()) {
-        *available = static_cast<uint32_t>(std::min<uint64_t>(Size() - Position(), 0xFFFFFFFFu));
-    }
-    return Data() + std::min<uint64_t>(Position(), Size());
+    return CKFileMemory::InView(available);
 }
 
 } // namespace qvxtest

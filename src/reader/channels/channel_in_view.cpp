@@ -19,6 +19,9 @@ namespace {
 // The most bytes a channel is inflated into at once; larger channels are
 // decoded step by step.
 constexpr uint64_t kLargestWhole = uint64_t(1) << 31;
+// Deflate makes at most 1032 bytes of each byte it is given (a 258-byte
+// match costs at least two bits).
+constexpr uint64_t kLargestRatio = 1032;
 
 // A block for decoded rows, locked while it lives and not zeroed: every
 // byte is written before it is read.
@@ -129,7 +132,9 @@ EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRo
         file, dib, rows, rect,
         [&](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
             EInView* outcome) -> const uint8_t* {
-            if (size > kLargestWhole) {
+            // More than a stream of these bytes can hold is never clean:
+            // no scratch for it.
+            if (size > kLargestWhole || size > uint64_t(available) * kLargestRatio + 1024) {
                 return nullptr;
             }
             uint8_t* bytes = inflated.Allocate(size);
@@ -146,12 +151,26 @@ EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRo
         });
 }
 
-// Decodes one run-length row of `count` bytes from [*at, end) into `row`:
-// packets are taken whole, a run or literal that reaches past the row is
-// cut at its end. False when the data ends first.
-bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint8_t* row,
-                              uint32_t count) {
+// Decodes one run-length row of `count` bytes from [*at, end) and keeps
+// bytes [first, first + size) of it at `kept`: packets are taken whole, a
+// run or literal that reaches past the row is cut at its end. False when
+// the data ends first.
+bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint32_t count,
+                              uint32_t first, uint32_t size, uint8_t* kept) {
     uint32_t filled = 0;
+    // The part of [from, from + length) of the row that is kept, copied
+    // from `bytes` (or set to `value` when bytes is null).
+    auto keep = [&](uint32_t from, uint32_t length, const uint8_t* bytes, uint8_t value) {
+        const uint32_t low = std::max(from, first);
+        const uint32_t high = std::min(from + length, first + size);
+        if (low < high) {
+            if (bytes) {
+                std::memcpy(kept + (low - first), bytes + (low - from), high - low);
+            } else {
+                std::memset(kept + (low - first), value, high - low);
+            }
+        }
+    };
     while (filled < count) {
         if (at == end) {
             return false;
@@ -162,14 +181,14 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint8_t* r
                 return false;
             }
             const uint32_t length = std::min(control - 128, count - filled);
-            std::memset(row + filled, *at++, length);
+            keep(filled, length, nullptr, *at++);
             filled += length;
         } else {
             if (uint64_t(end - at) < control) {
                 return false;
             }
             const uint32_t length = std::min(control, count - filled);
-            std::memcpy(row + filled, at, length);
+            keep(filled, length, at, 0);
             at += control;
             filled += length;
         }
@@ -187,6 +206,8 @@ EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& 
                              });
 }
 
+// The kept bytes of each row go straight into an 8-bit row, or through a
+// buffer of the kept bytes into their colour of a 24-bit row.
 EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                               const RECT& rect) {
     uint32_t available = 0;
@@ -198,16 +219,23 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
     const uint8_t* at = start;
     const uint8_t* const end = start + available;
     CScratch scratch;
-    uint8_t* row = scratch.Allocate(rows.count);
-    if (!row) {
-        return EInView::kOutOfMemory;
+    uint8_t* buffer = nullptr;
+    if (dib.bitCount == 24 && rows.size > 0) {
+        buffer = scratch.Allocate(rows.size);
+        if (!buffer) {
+            return EInView::kOutOfMemory;
+        }
     }
     for (int64_t y = rect.top; y < rect.bottom; ++y) {
-        if (!DecodeRunLengthRowInView(at, end, row, rows.count)) {
+        const bool inside = rows.size > 0 && y >= 0 && y < int64_t(dib.height);
+        uint8_t* row = inside ? dib.Row(static_cast<uint32_t>(y)) : nullptr;
+        uint8_t* kept = !inside ? nullptr : buffer ? buffer : row + rows.start + rows.first;
+        if (!DecodeRunLengthRowInView(at, end, rows.count, rows.first, inside ? rows.size : 0,
+                                      kept)) {
             return EInView::kStepAside;
         }
-        if (rows.size > 0 && y >= 0 && y < int64_t(dib.height)) {
-            StoreRow(dib, rows, y, row);
+        if (inside && buffer) {
+            StoreComponent(rows, buffer, row);
         }
     }
     return TakeFromView(file, uint64_t(at - start)) ? EInView::kDecoded : EInView::kStepAside;
