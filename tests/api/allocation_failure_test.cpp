@@ -10,7 +10,7 @@
 
 #include "gwqvx/gwqvx.h"
 #include "platform/testing.h"
-#include "support/failing_new.h"
+#include "support/allocation_failures.h"
 #include "support/sample_files.h"
 #include "support/temp_file.h"
 
@@ -50,31 +50,12 @@ int32_t CallAndFree(const char* path, int mode) {
     return result;
 }
 
-struct SFailure {
-    const char* name;
-    std::function<uint64_t()> calls;          // allocations so far
-    std::function<void(uint64_t, bool)> fail; // fail the n-th from now (0: none)
-};
-
-const SFailure kFailures[] = {
-    {"GlobalAlloc", [] { return gwqvx::testing::GlobalAllocCalls(); },
-     [](uint64_t n, bool later) {
-         if (later) {
-             gwqvx::testing::FailGlobalAllocsFrom(n);
-         } else {
-             gwqvx::testing::FailNthGlobalAlloc(n);
-         }
-     }},
-    {"operator new", [] { return NewCalls(); },
-     [](uint64_t n, bool later) { FailNthNew(n, later); }},
-};
-
 TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
     gwqvx::testing::SkipSleeping(true);
     for (const SSampleFile& sample : MixedSampleFiles(3)) {
         CTempFile file(sample.bytes);
         for (int mode = 0; mode < 4; ++mode) {
-            for (const SFailure& failure : kFailures) {
+            for (const SAllocationFailure& failure : AllocationFailures()) {
                 SCOPED_TRACE(sample.name + ", export " + std::to_string(mode) + ", " +
                              failure.name);
                 const size_t live = gwqvx::testing::LiveGlobalBlocks();
