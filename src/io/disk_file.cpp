@@ -72,19 +72,26 @@ void CKFileDisk::Open(int32_t mode) {
         m_mode = 0;
         RaiseError(mode == 1 ? ERR_OPEN_READ : ERR_OPEN_WRITE);
     }
-    if (mode == 1 && FastDecodePath()) {
-        MapForReading();
-    }
+    // The view is made when a reader first asks for bytes in view: a
+    // request that only reads the file's first blocks never makes it.
+    m_viewWanted = mode == 1 && FastDecodePath();
 }
 
-// Maps the whole file when it can be; a file that cannot be mapped (no
-// bytes, not a plain file, no address space for it) is read through the
-// system as before.
+// Maps the whole file when it can be, keeping the system's position; a
+// file that cannot be mapped (no bytes, not a plain file, no address space
+// for it, a size that changed meanwhile) is read through the system as
+// before.
 void CKFileDisk::MapForReading() {
+    m_viewWanted = false;
     DWORD high = 0;
     const DWORD low = GetFileSize(m_handle, &high);
     const uint64_t size = uint64_t(high) << 32 | low;
     if (low == INVALID_FILE_SIZE || size == 0 || size > kLargestMappedFile) {
+        return;
+    }
+    LONG positionHigh = 0;
+    const DWORD position = SetFilePointer(m_handle, 0, &positionHigh, FILE_CURRENT);
+    if (position == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
         return;
     }
     HANDLE mapping = CreateFileMappingA(m_handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
@@ -93,14 +100,22 @@ void CKFileDisk::MapForReading() {
     }
     void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     CloseHandle(mapping); // the view keeps what it needs
-    if (view) {
-        m_view = static_cast<const uint8_t*>(view);
-        m_viewSize = size;
-        m_position = 0;
+    if (!view) {
+        return;
     }
+    DWORD highAfter = 0;
+    const DWORD lowAfter = GetFileSize(m_handle, &highAfter);
+    if (lowAfter != low || highAfter != high) {
+        UnmapViewOfFile(view); // the file changed under the view
+        return;
+    }
+    m_view = static_cast<const uint8_t*>(view);
+    m_viewSize = size;
+    m_position = uint64_t(uint32_t(positionHigh)) << 32 | position;
 }
 
 void CKFileDisk::Unmap() {
+    m_viewWanted = false;
     if (m_view) {
         UnmapViewOfFile(m_view);
         m_view = nullptr;
@@ -216,6 +231,9 @@ uint32_t CKFileDisk::Seek(int32_t distance, int32_t origin) {
 
 const uint8_t* CKFileDisk::InView(uint32_t* available) {
     *available = 0;
+    if (m_viewWanted && IsOpen()) {
+        MapForReading();
+    }
     if (!m_view || !IsOpen()) {
         return nullptr;
     }

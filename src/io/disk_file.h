@@ -1,6 +1,7 @@
 // A file on disk. Written straight through the system; read either the
 // same way, or, when the fast decode path is on and the file opened for
-// reading can be mapped, from a view of the whole file: reads and seeks
+// reading can be mapped, from a view of the whole file, made when a reader
+// first asks for bytes in view: reads and seeks
 // are then memory copies and arithmetic with exactly the results the
 // system's calls give (short reads at the end, seeks past the end, no
 // position before the start or beyond 32 bits), and the readers may take
@@ -45,6 +46,7 @@ private:
     int32_t m_mode; // 0 closed, 1 read, 2 read and write, 3 write
     // The mapped file, or null; its size when mapped and the position the
     // view's reads and seeks keep in place of the system's.
+    bool m_viewWanted = false; // opened for reading on the fast path, not yet viewed
     const uint8_t* m_view = nullptr;
     uint64_t m_viewSize = 0;
     uint64_t m_position = 0;

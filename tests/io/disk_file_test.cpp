@@ -34,6 +34,18 @@ public:
     }
 };
 
+// A disk file whose view is made as soon as it is open, so that every read
+// and seek of the contract goes through the view.
+class CViewedDiskFile : public CKFileDisk {
+public:
+    using CKFileDisk::CKFileDisk;
+    void Open(int32_t mode) override {
+        CKFileDisk::Open(mode);
+        uint32_t available = 0;
+        InView(&available);
+    }
+};
+
 template <class TFile> class CDiskFiles : public FileFactory {
 public:
     std::unique_ptr<vcKFile> Make(const Bytes& bytes) override {
@@ -52,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Disk, FileContractTest,
                          ::testing::Values(SFileKind{"DiskMapped",
                                                      [] {
                                                          return std::unique_ptr<FileFactory>(
-                                                             new CDiskFiles<CKFileDisk>);
+                                                             new CDiskFiles<CViewedDiskFile>);
                                                      }},
                                            SFileKind{"DiskReadThrough",
                                                      [] {
@@ -79,15 +91,17 @@ protected:
     std::vector<std::string> m_debug;
 };
 
-// Opened for reading, a file of some bytes is mapped and shows them from
-// the position on; an empty file, and a file opened for writing, are not.
+// Opened for reading, a file of some bytes is mapped when a reader first
+// asks for bytes in view, and shows them from the position on; an empty
+// file, and a file opened for writing, are not.
 TEST_F(DiskFileTest, AFileOpenForReadingIsInView) {
     CKFileDisk file(m_dir.Write("ten", kTen).c_str());
     file.Open(1);
-    ASSERT_TRUE(file.Mapped());
+    EXPECT_FALSE(file.Mapped()) << "nothing asked for the view yet";
     uint32_t available = 0;
     file.Seek(3, 0);
     const uint8_t* view = file.InView(&available);
+    ASSERT_TRUE(file.Mapped());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(available, 7u);
     EXPECT_EQ(view[0], '3');
@@ -99,6 +113,7 @@ TEST_F(DiskFileTest, AFileOpenForReadingIsInView) {
 
     CKFileDisk empty(m_dir.Write("empty", Bytes{}).c_str());
     empty.Open(1);
+    EXPECT_EQ(empty.InView(&available), nullptr);
     EXPECT_FALSE(empty.Mapped());
     uint8_t byte = 0;
     EXPECT_EQ(empty.Read(&byte, 1, 0), 0u);
@@ -106,8 +121,39 @@ TEST_F(DiskFileTest, AFileOpenForReadingIsInView) {
 
     CKFileDisk both(m_dir.Write("both", kTen).c_str());
     both.Open(2);
+    EXPECT_EQ(both.InView(&available), nullptr);
     EXPECT_FALSE(both.Mapped());
     both.Close();
+}
+
+// A file cut short by another writer while it is in view: the view keeps
+// the bytes it was made with, and reading them neither fails nor crashes.
+TEST_F(DiskFileTest, AFileCutShortWhileInViewKeepsItsBytes) {
+    std::string path = m_dir.Write("cut", kTen);
+    CKFileDisk file(path.c_str());
+    file.Open(1);
+    uint32_t available = 0;
+    ASSERT_NE(file.InView(&available), nullptr);
+    fs::resize_file(path, 0);
+    uint8_t bytes[10] = {};
+    EXPECT_EQ(file.Read(bytes, 10, 1), 10u);
+    EXPECT_EQ(bytes[9], '9');
+    file.Close();
+}
+
+// The view is made at the position the system's reads reached.
+TEST_F(DiskFileTest, AViewMadeAfterReadsStartsWhereTheyStopped) {
+    CKFileDisk file(m_dir.Write("ten", kTen).c_str());
+    file.Open(1);
+    uint8_t bytes[4] = {};
+    EXPECT_EQ(file.Read(bytes, 4, 1), 4u);
+    uint32_t available = 0;
+    const uint8_t* view = file.InView(&available);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(available, 6u);
+    EXPECT_EQ(view[0], '4');
+    EXPECT_EQ(file.Seek(0, 1), 4u);
+    file.Close();
 }
 
 TEST_F(DiskFileTest, MissingFileFailsToOpenAndMayBeTriedAgain) {

@@ -1,8 +1,13 @@
-// Read-only file mappings for the portable build, over mmap. A mapping
-// handle is a descriptor of its own (a duplicate of the file's), so that
-// CloseHandle closes it like any other handle; each view's length is kept
-// for munmap in a fixed table (no allocation: a full table refuses the
-// view, and the file is then read through the system).
+// Read-only file mappings for the portable build. A mapping handle is a
+// descriptor of its own (a duplicate of the file's), so that CloseHandle
+// closes it like any other handle. A view is a private copy of the file in
+// fresh memory, read with a few large reads, not a map of the file itself:
+// here nothing stops another process from truncating a file while it is
+// read, and a mapped page past the new end would kill the process with
+// SIGBUS where a read simply comes up short. Each view's length is kept for
+// munmap in a fixed table (no allocation: a full table refuses the view,
+// and the file is then read through the system).
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -38,6 +43,25 @@ SViews& Views() {
     return g_views;
 }
 
+// Reads `length` bytes from the start of the file into `to`, in pieces of
+// at most 64 MiB; false when the file ends early or a read fails.
+bool CopyFile(int descriptor, uint8_t* to, size_t length) {
+    constexpr size_t kPiece = size_t(64) << 20;
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got =
+            ::pread(descriptor, to + done, std::min(kPiece, length - done), off_t(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += size_t(got);
+    }
+    return true;
+}
+
 } // namespace
 
 HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
@@ -70,15 +94,20 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         return nullptr;
     }
     const size_t length = size_t(info.st_size);
-    void* view = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, Descriptor(mapping), 0);
+    void* view = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (view == MAP_FAILED) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    // The readers go through the file from front to back: read ahead as
-    // they go (not the whole file at once: a request for the file's
-    // description reads its first blocks only).
-    ::madvise(view, length, MADV_SEQUENTIAL);
+    if (length >= (size_t(4) << 20)) {
+        ::madvise(view, length, MADV_HUGEPAGE); // fewer faults on the fresh pages
+    }
+    if (!CopyFile(Descriptor(mapping), static_cast<uint8_t*>(view), length)) {
+        ::munmap(view, length); // shorter than it said, or unreadable
+        SetLastError(ERROR_READ_FAULT);
+        return nullptr;
+    }
+    ::mprotect(view, length, PROT_READ);
     SViews& views = Views();
     std::lock_guard<std::mutex> guard(views.lock);
     for (SView& slot : views.views) {
