@@ -24,6 +24,9 @@ public:
     void Delete() override;
     uint32_t GetSize() override;
     uint32_t Seek(int32_t distance, int32_t origin) override;
+    // The inner file's bytes in view: the readers that take them move the
+    // file with Seek, so the position kept here stays right.
+    const uint8_t* InView(uint32_t* available) override { return m_inner.InView(available); }
 
     // The position after the last operation that got one; -1 before the
     // file was opened.

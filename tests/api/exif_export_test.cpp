@@ -4,11 +4,11 @@
 // for.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
+#include "support/work_bound.h"
 #include "support/exif_hostile.h"
 #include "support/exif_samples.h"
 #include "support/extra_blocks.h"
@@ -81,9 +81,10 @@ TEST_F(ExifExport, HostileBlocksGiveAnAnswerQuickly) {
         SCOPED_TRACE(hostile.name);
         CLeakCheck leaks;
         CTempFile file(WrappedSample(hostile.field));
-        auto start = std::chrono::steady_clock::now();
+        gwqvx::testing::CWorkBound work;
         SFileInfo info = FileInfo(file, true);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(work.Allocations(), 20000u);
+        EXPECT_LT(work.PeakBytes(), uint64_t(16) << 20);
         EXPECT_EQ(info.result, 0);
         EXPECT_EQ(info.exifPresent, 1);
         EXPECT_EQ(ReleaseQVXExifData(&info.exif), 0);

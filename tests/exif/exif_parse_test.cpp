@@ -1,9 +1,9 @@
 // The EXIF parser on fields built in the test: the tree of a standard field
 // in both byte orders, the byte-order decision, fields that yield nothing,
 // and how chains of directories are walked.
-#include <chrono>
 
 #include "exif_fixture.h"
+#include "support/work_bound.h"
 
 namespace gwqvx::testing {
 namespace {
@@ -187,10 +187,10 @@ TEST_F(ExifTest, ChainKeepsHeadAndLastAndEndsOnCycles) {
 
 TEST_F(ExifTest, ThousandDirectoryChainFinishesQuickly) {
     std::vector<uint8_t> field = Chain(1000, -1);
-    auto start = std::chrono::steady_clock::now();
+    gwqvx::testing::CWorkBound work;
     uint32_t head = Parse(field);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    // One record per directory: the chain is walked once.
+    EXPECT_LT(work.Allocations(), 2000u);
     SExifImage image = Record<SExifImage>(head);
     EXPECT_EQ(Record<SExifImage>(image.next).orientation.value[0], 999u);
 }

@@ -3,10 +3,10 @@
 // by the test support, which must give an answer quickly without reading
 // outside the field or leaking.
 #include <algorithm>
-#include <chrono>
 #include <functional>
 
 #include "exif_fixture.h"
+#include "support/work_bound.h"
 #include "support/exif_hostile.h"
 #include "support/exif_samples.h"
 
@@ -235,9 +235,10 @@ class ExifHostileSampleTest : public ExifSampleTest,
 TEST_P(ExifHostileSampleTest, AnswersQuicklyAndSafely) {
     std::vector<uint8_t> field = HostileExifField(GetParam().name);
     ASSERT_FALSE(field.empty());
-    auto start = std::chrono::steady_clock::now();
+    gwqvx::testing::CWorkBound work;
     uint32_t head = Parse(field);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(work.Allocations(), 20000u);
+    EXPECT_LT(work.PeakBytes(), uint64_t(16) << 20);
     GetParam().check(head);
 }
 

@@ -3,11 +3,11 @@
 // decoder, and the sub-blocks and receivers the bank refuses.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/testing.h"
+#include "support/work_bound.h"
 #include "support/composite_blocks.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
@@ -193,9 +193,12 @@ TEST(CompositeImage, MalformedBanksAreRefused) {
         SCOPED_TRACE(c.name);
         CLeakCheck leaks;
         CReaderRun run(QvxFile({c.bank}));
-        auto start = std::chrono::steady_clock::now();
+        gwqvx::testing::CWorkBound work;
         EXPECT_EQ(ReadForComposite(run), c.result);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(run.file.Reads() + run.file.Seeks(), 1000u);
+        EXPECT_LT(work.Allocations(), 100u);
+        EXPECT_LE(work.Sleeps(), 10u);
+        EXPECT_LT(work.PeakBytes(), uint64_t(1) << 20);
         EXPECT_EQ(run.conduit.Count("PutCompositeWithAlpha"), 0u);
         EXPECT_EQ(run.conduit.Count("PutFormatInfo"), 0u);
         EXPECT_FALSE(run.file.IsOpen());

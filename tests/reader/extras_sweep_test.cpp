@@ -5,10 +5,10 @@
 // closed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/work_bound.h"
 #include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"
@@ -65,9 +65,14 @@ protected:
         }
         run.ReportProgress();
         CStubDecoder decoder;
-        auto start = std::chrono::steady_clock::now();
+        gwqvx::testing::CWorkBound work;
         KelvorErrorCode result = run.Read(&decoder);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        // A sample of a few kilobytes, however damaged, is read in a
+        // bounded number of steps and never holds much memory.
+        EXPECT_LT(run.file.Reads() + run.file.Seeks(), 10000u);
+        EXPECT_LT(work.Allocations(), 1000u);
+        EXPECT_LE(work.Sleeps(), 10u);
+        EXPECT_LT(work.PeakBytes(), uint64_t(8) << 20);
         EXPECT_FALSE(run.file.IsOpen());
         return result;
     }
