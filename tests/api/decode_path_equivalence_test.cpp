@@ -139,6 +139,28 @@ std::vector<std::vector<uint8_t>> SmallFiles() {
     return files;
 }
 
+// A first layer that fills the canvas, Normal at full opacity, with or
+// without transparency and mask, under random layers of every mode (or
+// alone), at widths whose rows end in padding.
+TEST(DecodePathEquivalence, FirstLayersOverTheWholeCanvasDecodeAlike) {
+    CSweepFile file;
+    for (const SPictureDepth& d : kPictureDepths) {
+        for (uint16_t code = 0; code <= 2; ++code) {
+            for (uint32_t seed = 1; seed <= 12; ++seed) {
+                CRandomPicture random(seed * 7 + code);
+                SLayeredPicture picture = random.Make(d.depth, d.greyscale, code);
+                if (seed % 4 == 0) {
+                    picture.layers.resize(1);
+                }
+                picture.layers.front() = random.CanvasLayer(picture);
+                SCOPED_TRACE(std::string(d.name) + ", compression " + std::to_string(code) +
+                             ", seed " + std::to_string(seed));
+                ExpectSameOnBothPaths(file, LayeredFileOf(picture).Data());
+            }
+        }
+    }
+}
+
 TEST(DecodePathEquivalence, EveryPrefixOfSmallFilesDecodesAlike) {
     CSweepFile file;
     for (const std::vector<uint8_t>& bytes : SmallFiles()) {

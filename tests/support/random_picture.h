@@ -55,6 +55,30 @@ public:
         return picture;
     }
 
+    // A shown raster layer over the whole canvas, Normal at full opacity
+    // without ranges: the first layer of most real pictures. Its
+    // transparency plane (most of the time) and mask (some of the time) are
+    // random like any layer's.
+    SLayerModel CanvasLayer(const SLayeredPicture& picture) {
+        SLayerModel model;
+        model.layer.rect = RECT{0, 0, picture.width, picture.height};
+        for (auto& pair : model.layer.ranges) {
+            pair = SBlendRangePair{{0, 0, 255, 255}, {0, 0, 255, 255}};
+        }
+        model.saved = SRectFields{0, 0, picture.width, picture.height};
+        const uint32_t indices = picture.depth >= 8 ? 256 : 1u << picture.depth;
+        model.layer.image = Bitmap(model.layer.rect, picture.depth == 24 ? 3 : 1, model.saved, 0,
+                                   [&] { return uint8_t(uint32_t(Between(0, 255)) % indices); });
+        if (Chance(75)) {
+            model.layer.transparency =
+                Bitmap(model.layer.rect, 1, model.saved, 0, [this] { return PlaneValue(); });
+        }
+        if (Chance(25)) {
+            Mask(model, picture);
+        }
+        return model;
+    }
+
 private:
     int Between(int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(m_random);
