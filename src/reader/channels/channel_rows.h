@@ -8,6 +8,7 @@
 #include "platform/decode_path.h"
 #include "platform/dib_layout.h"
 #include "platform/win32.h"
+#include "reader/channels/channel_scratch.h"
 #include "reader/channels/component_store.h"
 
 // The bytes of each channel row and the part of it kept. Channel byte i
@@ -48,5 +49,7 @@ enum class EInView {
 // is short, damaged, or not exactly the rows (the step-by-step decoder then
 // meets the same data and reports it; a run-length channel that ends early
 // may have stored rows, which that decoder stores again alike).
+// The deflate and run-length paths take their buffer from `scratch` (a
+// block of their own, freed on return, when it is null).
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
-                            const SChannelRows& rows, const RECT& rect);
+                            const SChannelRows& rows, const RECT& rect, SChannelScratch* scratch);
