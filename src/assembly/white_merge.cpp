@@ -2,8 +2,13 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "blend/blend_tables.h"
 #include "blend/byte_blocks.h"
+#include "platform/decode_path.h"
 #include "platform/dib.h"
 
 namespace {
@@ -32,11 +37,73 @@ template <uint32_t kBytes> void MergePixels(uint8_t* pixel, const uint8_t* alpha
     }
 }
 
+#if defined(__SSE2__)
+
+// Eight mixes at once, Div255ByShifts in 16-bit words: v * a + 255 *
+// (255 - a) is 65025 - a * (255 - v), and no sum exceeds 65153 + 1 + 254.
+inline __m128i MixWordsWithWhite(__m128i value, __m128i alpha) {
+    const __m128i product = _mm_mullo_epi16(alpha, _mm_sub_epi16(_mm_set1_epi16(255), value));
+    const __m128i rounded = _mm_sub_epi16(_mm_set1_epi16(short(65025 + 128)), product);
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(rounded, _mm_set1_epi16(1)), _mm_srli_epi16(rounded, 8));
+    return _mm_srli_epi16(sum, 8);
+}
+
+// 16 bytes mixed, with the alpha of each of them in two vectors of words.
+inline void MixBlock(uint8_t* at, __m128i alphaLow, __m128i alphaHigh) {
+    __m128i* block = reinterpret_cast<__m128i*>(at);
+    const __m128i bytes = _mm_loadu_si128(block);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(
+        block, _mm_packus_epi16(MixWordsWithWhite(_mm_unpacklo_epi8(bytes, zero), alphaLow),
+                                MixWordsWithWhite(_mm_unpackhi_epi8(bytes, zero), alphaHigh)));
+}
+
+// Alpha words a0 .. a7 spread over the 24 bytes of their pixels, each
+// three times: a0 a0 a0 a1 a1 a1 a2 a2 | a2 a3 a3 a3 a4 a4 a4 a5 |
+// a5 a5 a6 a6 a6 a7 a7 a7.
+inline void SpreadOverPixels(__m128i alpha, __m128i* words) {
+    words[0] =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(alpha, _MM_SHUFFLE(1, 0, 1, 0)),
+                                                _MM_SHUFFLE(1, 0, 0, 0)),
+                            _MM_SHUFFLE(2, 2, 1, 1));
+    words[1] =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(alpha, _MM_SHUFFLE(2, 2, 1, 1)),
+                                                _MM_SHUFFLE(1, 1, 1, 0)),
+                            _MM_SHUFFLE(1, 0, 0, 0));
+    words[2] =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(alpha, _MM_SHUFFLE(3, 3, 3, 2)),
+                                                _MM_SHUFFLE(2, 2, 1, 1)),
+                            _MM_SHUFFLE(1, 1, 1, 0));
+}
+
+// 16 pixels of `kBytes` bytes mixed through their 16 alpha bytes.
+template <uint32_t kBytes> inline void MixPixels16(uint8_t* pixel, const uint8_t* alpha) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    if constexpr (kBytes == 1) {
+        MixBlock(pixel, low, high);
+    } else {
+        __m128i words[6];
+        SpreadOverPixels(low, words);
+        SpreadOverPixels(high, words + 3);
+        MixBlock(pixel, words[0], words[1]);
+        MixBlock(pixel + 16, words[2], words[3]);
+        MixBlock(pixel + 32, words[4], words[5]);
+    }
+}
+
+#endif
+
 // Mixes every byte of the overlap's pixels; `kBytes` is 1 (grey-ramp
 // indices) or 3 (blue, green, red). Runs of 16 opaque pixels are left as
 // they are and runs of 16 clear ones become white (a = 0 gives
-// Div255Table[255 * 255] = 255 whatever the byte was).
-template <uint32_t kBytes> void MergeBytes(const SPlaneOverlap& o) {
+// Div255Table[255 * 255] = 255 whatever the byte was). The other runs of 16
+// are mixed in vectors with kVector (an opaque pixel's bytes come out as
+// they were: Div255(255 v) = v).
+template <uint32_t kBytes, bool kVector> void MergeBytes(const SPlaneOverlap& o) {
     for (uint32_t y = 0; y < o.height; ++y) {
         uint8_t* pixel = o.image.Row(y);
         const uint8_t* alpha = o.plane.Row(y);
@@ -49,6 +116,12 @@ template <uint32_t kBytes> void MergeBytes(const SPlaneOverlap& o) {
                 std::memset(pixel + x * kBytes, 255, 16 * kBytes);
                 continue;
             }
+#if defined(__SSE2__)
+            if constexpr (kVector) {
+                MixPixels16<kBytes>(pixel + x * kBytes, alpha + x);
+                continue;
+            }
+#endif
             MergePixels<kBytes>(pixel + x * kBytes, alpha + x, 16);
         }
         MergePixels<kBytes>(pixel + x * kBytes, alpha + x, o.width - x);
@@ -133,10 +206,16 @@ void MergeWithWhite(HGLOBAL image, HGLOBAL plane) {
     const SDibView& alpha = cover.View();
     const SPlaneOverlap overlap{img, alpha, img.width < alpha.width ? img.width : alpha.width,
                                 img.height < alpha.height ? img.height : alpha.height};
+    // The reference path mixes through the table, one byte at a time.
+#if defined(__SSE2__)
+    const bool vector = FastDecodePath();
+#else
+    const bool vector = false;
+#endif
     if (img.bitCount == 24) {
-        MergeBytes<3>(overlap);
+        vector ? MergeBytes<3, true>(overlap) : MergeBytes<3, false>(overlap);
     } else if (img.bitCount == 8 && IsGreyRamp(img)) {
-        MergeBytes<1>(overlap);
+        vector ? MergeBytes<1, true>(overlap) : MergeBytes<1, false>(overlap);
     } else if (img.bitCount == 8) {
         MergeThroughPalette(overlap);
     }

@@ -3,6 +3,8 @@
 // a white background.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win32.h"
 
 // For every pixel whose plane value a is below 255, each colour byte p
@@ -20,3 +22,11 @@
 // either block is not a well-formed DIB, the plane is not 8 bits deep, or
 // the shared arithmetic tables are not built.
 void MergeWithWhite(HGLOBAL image, HGLOBAL plane);
+
+// Div255Table's entry for x = 0 .. 65025 by adds and shifts, as the
+// merge's vector loops work it out in 16 bits.
+// With t = x + 128 it is t / 255 = (t + 1 + t / 256) / 256 (without the
+// 1, t = 255 would give 0).
+constexpr uint32_t Div255ByShifts(uint32_t x) {
+    return (x + 128 + 1 + ((x + 128) >> 8)) >> 8;
+}

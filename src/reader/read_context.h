@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "io/file.h"
+#include "reader/channels/channel_scratch.h"
 #include "reader/reader.h"
 
 // The name under which the reader identifies itself to the memory
@@ -27,6 +28,9 @@ struct SReadContext {
     // back; they record what the last such image was stored with.
     uint16_t compositeCompression;
     uint16_t compositeBitDepth;
+    // The block every channel of the read is inflated into; null when each
+    // channel makes its own.
+    SChannelScratch* scratch;
 };
 
 // Block ids.

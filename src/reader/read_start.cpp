@@ -9,9 +9,10 @@ bool IsValidReaderState(const SReaderState* state) {
            state->table->size == sizeof(SConduit);
 }
 
-SReadContext BeginRead(SReaderState* state) {
+SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch) {
     SReadContext context{};
     context.file = state->file;
+    context.scratch = scratch.Get();
     if (state->progress.callback) {
         context.progress = &state->progress;
         ReportProgress(context.progress, 0, 100);

@@ -11,8 +11,9 @@
 bool IsValidReaderState(const SReaderState* state);
 
 // Reports the start (0 of 100; the answer is ignored) when the state has a
-// progress callback, and answers a zeroed context over the state's file.
-SReadContext BeginRead(SReaderState* state);
+// progress callback, and answers a zeroed context over the state's file
+// whose channels share `scratch` (held by the caller until the read ends).
+SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch);
 
 // Opens the context's file for reading, takes its length and reads and
 // checks the header. Raises the file's errors and those of the header.

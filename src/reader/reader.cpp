@@ -41,13 +41,16 @@ KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder) {
     if (!IsValidReaderState(state)) {
         return ERR_BAD_PARAMETER;
     }
-    SReadContext context = BeginRead(state);
+    CChannelScratch scratch;
+    SReadContext context = BeginRead(state, scratch);
     try {
         ReadFromHeader(context, state->table, decoder, formatInfo);
     } catch (...) {
         context.file->Close();
         return CaughtErrorCode();
     }
+    // Every block is read: the scratch goes before the receiver's last call.
+    ReleaseScratch(*context.scratch);
     if (formatInfo.majorVersion <= kLastOlderMajorVersion) {
         // The older reader opens the file again itself.
         context.file->Close();

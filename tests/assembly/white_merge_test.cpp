@@ -3,6 +3,7 @@
 
 #include "assembly_test.h"
 #include "blend/blend_tables.h"
+#include "platform/decode_path.h"
 
 namespace {
 
@@ -48,6 +49,63 @@ TEST_F(WhiteMergeTest, GreyRampIndicesMixByTheFormula) {
     EXPECT_EQ(PixelOf(image, 2, 0), Bytes{127});
     GlobalFree(image);
     GlobalFree(plane);
+}
+
+TEST_F(WhiteMergeTest, TheShiftsGiveEveryEntryOfTheTable) {
+    for (uint32_t x = 0; x < kDiv255Entries; ++x) {
+        ASSERT_EQ(Div255ByShifts(x), Div255Table[x]) << x;
+    }
+}
+
+// Every (byte, alpha) pair on both paths, in rows of whole blocks of 16
+// pixels (opaque, clear and mixed ones) and a rest: pixel x of row y holds
+// x, x + 85 and x + 170 and its alpha is x + y, all modulo 256.
+TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
+    constexpr uint32_t kWidth = 256 + 16 + 13;
+    constexpr uint32_t kHeight = 256;
+    for (EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
+        SetDecodePath(path);
+        for (uint32_t bits : {24u, 8u}) {
+            SCOPED_TRACE(::testing::Message() << (path == EDecodePath::kFast ? "fast" : "reference")
+                                              << " path, " << bits << " bits");
+            const uint32_t bytes = bits / 8;
+            HGLOBAL image = MakeDib(kWidth, kHeight, bits, bits == 8 ? 1 : 0);
+            HGLOBAL plane = MakeDib(kWidth, kHeight, 8, 1);
+            {
+                CLockedDib target(image);
+                CLockedDib cover(plane);
+                for (uint32_t y = 0; y < kHeight; ++y) {
+                    for (uint32_t x = 0; x < kWidth; ++x) {
+                        for (uint32_t k = 0; k < bytes; ++k) {
+                            target.View().Row(y)[x * bytes + k] = uint8_t(x + 85 * k);
+                        }
+                        // Row 0 has an opaque block at 255 .. 270, row 1
+                        // a clear one at 256 .. 271.
+                        cover.View().Row(y)[x] =
+                            y < 2 && x >= 255 && x < 272 ? uint8_t(256 - y) : uint8_t(x + y);
+                    }
+                }
+            }
+            MergeWithWhite(image, plane);
+            {
+                CLockedDib target(image);
+                CLockedDib cover(plane);
+                for (uint32_t y = 0; y < kHeight; ++y) {
+                    for (uint32_t x = 0; x < kWidth; ++x) {
+                        for (uint32_t k = 0; k < bytes; ++k) {
+                            const uint8_t expected =
+                                Mixed(uint8_t(x + 85 * k), cover.View().Row(y)[x]);
+                            ASSERT_EQ(target.View().Row(y)[x * bytes + k], expected)
+                                << "pixel " << x << ", " << y << " byte " << k;
+                        }
+                    }
+                }
+            }
+            GlobalFree(image);
+            GlobalFree(plane);
+        }
+    }
+    SetDecodePath(EDecodePath::kFast);
 }
 
 TEST_F(WhiteMergeTest, TwentyFourBitMixesEachByte) {

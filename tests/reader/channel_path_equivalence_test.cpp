@@ -22,8 +22,9 @@ struct SChannelStep {
     RECT rect;
 };
 
-// Channels of one compression for a 24-bit bitmap of 11 x 6 and an 8-bit
-// plane of 11 x 6: whole, overhanging, inside, of zero height.
+// Channels of one compression for a 24-bit bitmap of 37 x 6 (rows of whole
+// blocks of 16 pixels and a rest) and an 8-bit plane of 11 x 6: whole,
+// overhanging, inside, of zero height.
 struct SChannelRun {
     uint16_t code;
     std::vector<uint8_t> data;
@@ -43,9 +44,9 @@ SChannelRun RunOf(uint16_t code) {
         }
         steps.push_back({kind, rect});
     };
-    add(run.colour, 1, MakeRect(0, 0, 11, 6), 1);
-    add(run.colour, 2, MakeRect(-3, -2, 14, 9), 2);
-    add(run.colour, 3, MakeRect(2, 1, 9, 5), 3);
+    add(run.colour, 1, MakeRect(0, 0, 37, 6), 1);
+    add(run.colour, 2, MakeRect(-3, -2, 40, 9), 2);
+    add(run.colour, 3, MakeRect(2, 1, 35, 5), 3);
     add(run.plane, 0, MakeRect(-1, 3, 400, 7), 4); // wide rows: compressed reads run on
     add(run.plane, 0, MakeRect(0, 0, 11, 6), 5);
     add(run.plane, 0, MakeRect(4, 2, 9, 2), 6); // no rows
@@ -64,18 +65,23 @@ struct SChannelOutcome {
     }
 };
 
+// In view the channels share one scratch block, as those of a read do: it
+// grows and shrinks from channel to channel and holds the last one's bytes.
+// Out of view the whole run takes the reference path, byte loops and all.
 SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& data, bool inView) {
+    SetDecodePath(inView ? EDecodePath::kFast : EDecodePath::kReference);
     SChannelOutcome out;
     CBitmap colour, plane;
-    EXPECT_EQ(CreateChannelBitmap(11, 6, 24, 0, 255, colour.Out()), ERR_NONE);
+    CChannelScratch scratch;
+    EXPECT_EQ(CreateChannelBitmap(37, 6, 24, 0, 255, colour.Out()), ERR_NONE);
     EXPECT_EQ(CreateChannelBitmap(11, 6, 8, 1, 0, plane.Out()), ERR_NONE);
     COpenFile file(WithNextHeader(data));
     file.SetInView(inView);
     for (const auto& [steps, bitmap] :
          {std::make_pair(&run.colour, colour.Get()), std::make_pair(&run.plane, plane.Get())}) {
         for (const SChannelStep& step : *steps) {
-            const KelvorErrorCode result =
-                ReadChannel(file, run.code, step.kind, bitmap, step.rect);
+            const KelvorErrorCode result = ReadChannel(file, run.code, step.kind, bitmap, step.rect,
+                                                       inView ? scratch.Get() : nullptr);
             out.results.push_back(result);
             out.positions.push_back(file.Position());
             if (result != ERR_NONE) {
@@ -85,6 +91,7 @@ SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& da
     }
     out.colour = GlobalBytes(colour.Get());
     out.plane = GlobalBytes(plane.Get());
+    SetDecodePath(EDecodePath::kFast);
     return out;
 }
 

@@ -157,9 +157,9 @@ KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
 }
 
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
-                              const RECT& rect) {
+                              const RECT& rect, SChannelScratch* scratch) {
     const SChannelRows rows = MapChannelRows(dib, kind, rect);
-    switch (DecodeChannelInView(file, code, dib, rows, rect)) {
+    switch (DecodeChannelInView(file, code, dib, rows, rect, scratch)) {
     case EInView::kDecoded:
         return ERR_NONE;
     case EInView::kOutOfMemory:
@@ -181,7 +181,7 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
 } // namespace
 
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
-                            const RECT& rect) {
+                            const RECT& rect, SChannelScratch* scratch) {
     if (!bitmap) {
         return ERR_BAD_PARAMETER;
     }
@@ -200,7 +200,7 @@ KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL
     SDibView dib{};
     KelvorErrorCode result = ERR_BAD_PARAMETER;
     if (ReadDibLayout(bitmap, block, dib)) {
-        result = DecodeChannel(file, code, kind, dib, rect);
+        result = DecodeChannel(file, code, kind, dib, rect, scratch);
     }
     GlobalUnlock(bitmap);
     return result;

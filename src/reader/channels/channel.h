@@ -8,6 +8,7 @@
 #include "io/file.h"
 #include "platform/error_codes.h"
 #include "platform/win32.h"
+#include "reader/channels/channel_scratch.h"
 
 // Decodes one channel stored with compression `code` (0 raw, 1 run-length,
 // 2 deflate) into `rect` of `bitmap` (left, top, right, bottom in the
@@ -27,5 +28,8 @@
 // Errors: ERR_BAD_PARAMETER for a missing or malformed bitmap or an
 // unknown code; ERR_OUT_OF_MEMORY; ERR_READ for short or corrupt data; the
 // file's own codes. After a failure the bitmap may be partly filled.
+//
+// A whole deflate channel is inflated into `scratch`, which keeps its block
+// for the next channel; without one the block is made and freed here.
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
-                            const RECT& rect);
+                            const RECT& rect, SChannelScratch* scratch = nullptr);

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "platform/decode_path.h"
-#include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 #include "reader/channels/channel_rows.h"
+#include "reader/channels/channel_scratch.h"
 #include "reader/channels/decompress.h"
 #include "reader/channels/inflate_whole.h"
 
@@ -22,32 +22,6 @@ constexpr uint64_t kLargestWhole = uint64_t(1) << 31;
 // Deflate makes at most 1032 bytes of each byte it is given (a 258-byte
 // match costs at least two bits).
 constexpr uint64_t kLargestRatio = 1032;
-
-// A block for decoded rows, locked while it lives and not zeroed: every
-// byte is written before it is read.
-class CScratch {
-public:
-    CScratch() = default;
-    ~CScratch() {
-        if (m_bytes) {
-            GlobalUnlock(m_handle);
-        }
-        ReleaseBlock(m_handle);
-    }
-    CScratch(const CScratch&) = delete;
-    CScratch& operator=(const CScratch&) = delete;
-
-    // The block's bytes; null when it cannot be had.
-    uint8_t* Allocate(uint64_t size) {
-        m_handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size));
-        m_bytes = m_handle ? static_cast<uint8_t*>(GlobalLock(m_handle)) : nullptr;
-        return m_bytes;
-    }
-
-private:
-    HGLOBAL m_handle = HandleFromValue(0);
-    uint8_t* m_bytes = nullptr;
-};
 
 // The kept part of decoded rectangle row y (one inside the bitmap).
 void StoreRow(const SDibView& dib, const SChannelRows& rows, int64_t y, const uint8_t* decoded) {
@@ -126,8 +100,7 @@ EInView DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows
 }
 
 EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                            const RECT& rect) {
-    CScratch inflated;
+                            const RECT& rect, SChannelScratch& inflated) {
     return DecodeWholeInView(
         file, dib, rows, rect,
         [&](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
@@ -137,7 +110,7 @@ EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRo
             if (size > kLargestWhole || size > uint64_t(available) * kLargestRatio + 1024) {
                 return nullptr;
             }
-            uint8_t* bytes = inflated.Allocate(size);
+            uint8_t* bytes = ScratchBytes(inflated, size);
             size_t taken = 0;
             if (!bytes) {
                 *outcome = EInView::kOutOfMemory;
@@ -209,7 +182,7 @@ EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& 
 // The kept bytes of each row go straight into an 8-bit row, or through a
 // buffer of the kept bytes into their colour of a 24-bit row.
 EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                              const RECT& rect) {
+                              const RECT& rect, SChannelScratch& scratch) {
     uint32_t available = 0;
     uint64_t size = 0;
     const uint8_t* start = ChannelInView(file, rows, rect, &available, &size);
@@ -218,10 +191,9 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
     }
     const uint8_t* at = start;
     const uint8_t* const end = start + available;
-    CScratch scratch;
     uint8_t* buffer = nullptr;
     if (dib.bitCount == 24 && rows.size > 0) {
-        buffer = scratch.Allocate(rows.size);
+        buffer = ScratchBytes(scratch, rows.size);
         if (!buffer) {
             return EInView::kOutOfMemory;
         }
@@ -244,14 +216,16 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
 } // namespace
 
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
-                            const SChannelRows& rows, const RECT& rect) {
+                            const SChannelRows& rows, const RECT& rect, SChannelScratch* shared) {
+    CChannelScratch own;
+    SChannelScratch& scratch = shared ? *shared : *own.Get();
     switch (code) {
     case kChannelRaw:
         return DecodeRawInView(file, dib, rows, rect);
     case kChannelRunLength:
-        return DecodeRunLengthInView(file, dib, rows, rect);
+        return DecodeRunLengthInView(file, dib, rows, rect, scratch);
     case kChannelDeflate:
-        return DecodeDeflateInView(file, dib, rows, rect);
+        return DecodeDeflateInView(file, dib, rows, rect, scratch);
     default:
         return EInView::kStepAside;
     }

@@ -5,8 +5,11 @@
 #include <cstdint>
 
 #include "io/file.h"
+#include "platform/decode_path.h"
 #include "platform/dib_layout.h"
 #include "platform/win32.h"
+#include "reader/channels/channel_scratch.h"
+#include "reader/channels/component_store.h"
 
 // The bytes of each channel row and the part of it kept. Channel byte i
 // goes to bitmap-row byte start + i (1, 4 and 8 bits) or to pixel
@@ -20,12 +23,11 @@ struct SChannelRows {
 };
 
 // 24 bits: byte j of the decoded row into its colour of pixel
-// start + first + j.
+// start + first + j; the reference path stores one byte at a time.
 inline void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uint8_t* row) {
     uint8_t* pixel = row + (rows.start + rows.first) * 3 + rows.component;
-    for (uint32_t j = 0; j < rows.size; ++j) {
-        pixel[3 * j] = decoded[j];
-    }
+    const ESimdLevel level = FastDecodePath() ? BestSimdLevel() : ESimdLevel::kPlain;
+    StoreComponentBytes(level, pixel, rows.component, decoded, rows.size);
 }
 
 // What a fast path over a file in view did with a channel.
@@ -47,5 +49,7 @@ enum class EInView {
 // is short, damaged, or not exactly the rows (the step-by-step decoder then
 // meets the same data and reports it; a run-length channel that ends early
 // may have stored rows, which that decoder stores again alike).
+// The deflate and run-length paths take their buffer from `scratch` (a
+// block of their own, freed on return, when it is null).
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
-                            const SChannelRows& rows, const RECT& rect);
+                            const SChannelRows& rows, const RECT& rect, SChannelScratch* scratch);

@@ -29,14 +29,16 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
     const int64_t height = int64_t(target.bounds.bottom) - target.bounds.top;
     if (width < 0 || height < 0) {
         CGlobalBlock scratch = MakeBitmap(1, 1, target.depth, target.grey, target.fill);
-        RaiseIfError(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement));
+        RaiseIfError(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement,
+                                 context.scratch));
         return;
     }
     if (target.bitmap->Empty()) {
         RequireBitmapBudget(context, code, width, height, target.depth, target.placement);
         *target.bitmap = MakeBitmap(width, height, target.depth, target.grey, target.fill);
     }
-    RaiseIfError(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement));
+    RaiseIfError(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement,
+                             context.scratch));
 }
 
 void DropBitmapWithoutPixels(CGlobalBlock& bitmap) {

@@ -94,13 +94,16 @@ KelvorErrorCode ReadQvxFileV3(SReaderState* state) {
     SFormatInfo formatInfo;
     std::memset(&formatInfo, 0, sizeof formatInfo);
     formatInfo.size = sizeof formatInfo;
-    SReadContext context = BeginRead(state);
+    CChannelScratch scratch;
+    SReadContext context = BeginRead(state, scratch);
     try {
         ReadFromHeaderV3(context, state->table, formatInfo);
     } catch (...) {
         context.file->Close();
         return CaughtErrorCode();
     }
+    // Every block is read: the scratch goes before the receiver's last call.
+    ReleaseScratch(*context.scratch);
     const KelvorErrorCode result = Call(state->table, &SConduit::PutFormatInfo, &formatInfo);
     context.file->Close();
     ReportProgress(context.progress, context.fileLength, context.fileLength);

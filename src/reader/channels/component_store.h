@@ -1,0 +1,17 @@
+// Storing one channel's decoded bytes into their colour of a row of 24-bit
+// pixels: byte j goes to byte 3 * j of the run, every other byte of the
+// run's pixels stays as it is.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/simd_level.h"
+
+// Stores count bytes of `decoded` at pixel[0], pixel[3], ...,
+// pixel[3 * (count - 1)], where pixel is byte `component` (0, 1 or 2) of
+// the run's first pixel. Writes nothing outside the run's count pixels:
+// the vector loops rewrite whole blocks of the run's pixels, giving back
+// the other two colours the bytes they had. `level` must run here
+// (SimdLevelRuns).
+void StoreComponentBytes(ESimdLevel level, uint8_t* pixel, uint32_t component,
+                         const uint8_t* decoded, uint32_t count);
