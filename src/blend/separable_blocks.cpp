@@ -308,6 +308,18 @@ void Block(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t* cover
     const __m128i k255 = Const(255);
     const __m128i a = Const(int(opacity));
     const bool opaque = opacity == 255;
+    if (opacity == 0) {
+        return; // alpha 0 everywhere: nothing changes
+    }
+    if (!mask && !coverage) {
+        // Every pixel has alpha = opacity and stays fully covered.
+        const SWeight8 weight(RecipTable[opacity][255]);
+        for (int i = 0; i < 16 * N; i += 8) {
+            StoreHalf(dst + i, Block8<Mode>(LoadHalf(dst + i), LoadHalf(src + i), k255, k255,
+                                            weight.low, weight.full, a, opaque));
+        }
+        return;
+    }
     const __m128i allOpaque = _mm_set1_epi8(-1);
     const __m128i masks =
         mask ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)) : allOpaque;
