@@ -46,6 +46,52 @@ std::vector<uint8_t> RunMask() {
     return mask;
 }
 
+// A 1-D value noise along a row: random levels every 256 pixels joined by
+// straight ramps, as the shapes of a painted layer are.
+std::vector<int> RowNoise(int width, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<int> lattice(width / 256 + 2);
+    for (int& v : lattice) {
+        v = int(random() % 256);
+    }
+    std::vector<int> noise(width);
+    for (int i = 0; i < width; ++i) {
+        const int k = i / 256;
+        const int f = i % 256;
+        noise[i] = (lattice[k] * (256 - f) + lattice[k + 1] * f) / 256;
+    }
+    return noise;
+}
+
+uint8_t ClampByte(int value) {
+    return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// Rows like those of a large decode's upper layers: a mask of broad opaque
+// and clear regions with soft edges, laid on a canvas that is fully covered
+// but for soft-edged partly covered and uncovered stretches. Row r of the
+// band has its own noise.
+struct SEdgeRows {
+    std::vector<uint8_t> mask;     // kBand rows
+    std::vector<uint8_t> coverage; // kBand rows
+};
+
+const SEdgeRows& EdgeRows() {
+    static const SEdgeRows rows = [] {
+        SEdgeRows r;
+        for (int band = 0; band < kBand; ++band) {
+            const std::vector<int> shape = RowNoise(kWidth, 100 + band);
+            const std::vector<int> covered = RowNoise(kWidth, 200 + band);
+            for (int i = 0; i < kWidth; ++i) {
+                r.mask.push_back(ClampByte((shape[i] - 112) * 8));
+                r.coverage.push_back(ClampByte((covered[i] - 40) * 6));
+            }
+        }
+        return r;
+    }();
+    return rows;
+}
+
 // A grey source range and a red destination range, both with soft edges.
 const SBlendRanges& ActiveRanges() {
     static SBlendRanges ranges;
@@ -113,23 +159,44 @@ std::string ReferenceName(int bytesPerPixel) {
     return "memcpy/" + std::to_string(bytesPerPixel) + "byte";
 }
 
+// Row r of the band: the canvas and coverage rows, the layer row and
+// `mask` (or none), at full opacity and without ranges.
+SBlendRow BandRow(CBench& bench, int r, const uint8_t* mask) {
+    SBlendRow row = {};
+    row.size = sizeof(SBlendRow);
+    row.dst = bench.canvas.data() + r * bench.bytes;
+    row.dstCoverage = bench.coverage.data() + r * kWidth;
+    row.src = bench.src.data();
+    row.mask = mask;
+    row.count = kWidth;
+    row.opacity = 255;
+    row.srcY = r;
+    row.xStep = 1;
+    return row;
+}
+
 void BenchKernel(benchmark::State& state, BlendRowKernel kernel, SCase c) {
     CBench bench(c);
     RunBand(state, bench, [&](int r) {
-        SBlendRow row = {};
-        row.size = sizeof(SBlendRow);
-        row.dst = bench.canvas.data() + r * bench.bytes;
-        row.dstCoverage = bench.coverage.data() + r * kWidth;
-        row.src = bench.src.data();
-        row.mask = c.withMask ? bench.mask.data() : nullptr;
-        row.count = kWidth;
-        row.opacity = 255;
+        SBlendRow row = BandRow(bench, r, c.withMask ? bench.mask.data() : nullptr);
         row.ranges = c.withRanges ? &ActiveRanges() : nullptr;
-        row.srcY = r;
-        row.xStep = 1;
         kernel(&row);
     });
     state.SetLabel(ReferenceName(c.bytesPerPixel));
+}
+
+// A decode-like band (EdgeRows) at `opacity`; 3-byte pixels.
+void BenchEdges(benchmark::State& state, BlendRowKernel kernel, int opacity) {
+    CBench bench(SCase{3, false, true, false});
+    const SEdgeRows& edges = EdgeRows();
+    bench.coverageStart = edges.coverage;
+    bench.coverage = edges.coverage;
+    RunBand(state, bench, [&](int r) {
+        SBlendRow row = BandRow(bench, r, edges.mask.data() + r * kWidth);
+        row.opacity = opacity;
+        kernel(&row);
+    });
+    state.SetLabel(ReferenceName(3));
 }
 
 void BenchMemcpy(benchmark::State& state, SCase c) {
@@ -160,6 +227,14 @@ void RegisterAll() {
                                          (c.withRanges ? "ranges" : "no-ranges");
                 benchmark::RegisterBenchmark(name.c_str(), BenchKernel, kernel, c);
             }
+        }
+    }
+    for (int mode : {BlendNormal, BlendMultiply, BlendScreen, BlendOverlay, BlendSoftLight}) {
+        for (int opacity : {255, 192}) {
+            const std::string name = std::string("Edges/") + kModeNames[mode] + "/3byte/opacity" +
+                                     std::to_string(opacity);
+            benchmark::RegisterBenchmark(name.c_str(), BenchEdges, SelectBlendKernel(mode, 3),
+                                         opacity);
         }
     }
 }

@@ -4,6 +4,8 @@
 #include "blend/blend_kernels.h"
 #include "blend/blend_row.h"
 #include "blend/byte_blocks.h"
+#include "blend/separable_blocks.h"
+#include "platform/decode_path.h"
 
 namespace {
 
@@ -61,11 +63,21 @@ struct SNormalRow {
     const size_t coverageStep;
 };
 
+// A block of 16 pixels at i, sixteen at a time where the build and the
+// decode path allow (`blocks`).
+template <int N> bool NormalBlock(const SNormalRow& r, size_t i, bool blocks) {
+    return blocks && BlendBlockOf16Simd(BlendNormal, N, r.dst + i * N, r.src + i * N,
+                                        r.mask ? r.mask + i : nullptr,
+                                        r.coverageStep ? r.coverage + i : nullptr, r.params.opacity,
+                                        r.params.writeCoverage);
+}
+
 // Opacity 255 without active ranges: alpha is the mask byte itself
 // (div(mask * 255) = mask), and no weight function is involved. Blocks of 16
 // opaque mask bytes are copied, blocks of 16 zero bytes skipped.
 template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
     SNormalRow r(row);
+    const bool blocks = FastDecodePath();
     if (!r.mask) {
         std::memcpy(r.dst, r.src, r.n * N);
         if (r.params.writeCoverage) {
@@ -82,7 +94,7 @@ template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
             }
             continue;
         }
-        if (BlockOf16Is(r.mask + i, kAllClear)) {
+        if (BlockOf16Is(r.mask + i, kAllClear) || NormalBlock<N>(r, i, blocks)) {
             continue;
         }
         for (size_t j = i; j < i + 16; ++j) {
@@ -106,6 +118,7 @@ template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
 // one weight Recip[opacity][255]; other blocks go pixel by pixel.
 template <int N> void NormalTranslucentLoop(const SBlendRow* row) {
     SNormalRow r(row);
+    const bool blocks = FastDecodePath();
     const uint32_t w = RecipTable[r.params.opacity][255];
     auto pixels = [&](size_t from, size_t to) {
         for (size_t j = from; j < to; ++j) {
@@ -123,12 +136,18 @@ template <int N> void NormalTranslucentLoop(const SBlendRow* row) {
         }
         if ((!r.mask || BlockOf16Is(r.mask + i, kAllOpaque)) &&
             (!row->dstCoverage || BlockOf16Is(r.coverage + i, kAllOpaque))) {
+            if (blocks && BlendBlockOf16Simd(BlendNormal, N, r.dst + i * N, r.src + i * N, nullptr,
+                                             nullptr, r.params.opacity, false)) {
+                continue;
+            }
             for (size_t k = i * N; k < (i + 16) * N; ++k) {
                 r.dst[k] = MixRounded(r.dst[k], r.src[k], w);
             }
             continue;
         }
-        pixels(i, i + 16);
+        if (!NormalBlock<N>(r, i, blocks)) {
+            pixels(i, i + 16);
+        }
     }
     pixels(i, r.n);
 }

@@ -13,6 +13,7 @@
 #include "blend/blend_weights.h"
 #include "blend/byte_blocks.h"
 #include "blend/separable_blocks.h"
+#include "platform/decode_path.h"
 
 namespace blend_detail {
 
@@ -157,8 +158,9 @@ inline uint32_t MaskFirstAlpha(const SRowParams& params, const W& weight, const 
 // without active ranges, in blocks of 16 pixels: a block under a clear mask
 // is left alone, a block whose mask and coverage are both opaque becomes
 // the mode's result byte by byte (BlendOpaqueBytesSimd), any other block
-// goes pixel by pixel. A missing mask row counts as opaque, a missing
-// coverage row as covered.
+// goes sixteen pixels at a time (BlendBlockOf16Simd) or, without SSE2 or on
+// the reference path, pixel by pixel. A missing mask row counts as opaque,
+// a missing coverage row as covered.
 template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_t mode) {
     const SRowParams params = MakeRowParams(row);
     const CWeightOff weight(row->ranges);
@@ -175,6 +177,7 @@ template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_
                                     coverage ? coverage + j : &noCoverage, j);
         }
     };
+    const bool blocks = FastDecodePath();
     size_t i = 0;
     for (; n - i >= 16; i += 16) {
         if (mask && BlockOf16Is(mask + i, kAllClear)) {
@@ -183,6 +186,12 @@ template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_
         if ((!mask || BlockOf16Is(mask + i, kAllOpaque)) &&
             (!coverage || BlockOf16Is(coverage + i, kAllOpaque))) {
             BlendOpaqueBytesSimd(mode, dst + i * N, src + i * N, 16 * N, params.opacity);
+            continue;
+        }
+        if (blocks &&
+            BlendBlockOf16Simd(mode, N, dst + i * N, src + i * N, mask ? mask + i : nullptr,
+                               coverage ? coverage + i : nullptr, params.opacity,
+                               params.writeCoverage)) {
             continue;
         }
         pixels(i, i + 16);

@@ -4,7 +4,9 @@
 // value by the opacity, B = div(X(d, s) * a + d * (255 - a)), and the
 // coverage stays 255. The bytes of such blocks are computed sixteen at a
 // time with SSE2 where the build has it, else one by one; both give the
-// bytes the per-pixel kernel gives.
+// bytes the per-pixel kernel gives. With SSE2, blocks of 16 pixels under a
+// mask or coverage that is not all opaque go sixteen pixels at a time too,
+// for these modes and Normal.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,15 @@
 // a is the opacity, 1..255. False for another mode (nothing is written).
 bool BlendOpaqueBytesScalar(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes,
                             uint32_t a);
-// The SSE2 form; the scalar one where the build has no SSE2 or the mode
-// has no SSE2 form (soft light).
+// The SSE2 form; the scalar one where the build has no SSE2.
 bool BlendOpaqueBytesSimd(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes, uint32_t a);
+
+// A block of 16 pixels of `bytesPerPixel` bytes (3, or 1 for any other
+// value) under any mask and coverage, where no range is active, blended as
+// the per-pixel kernel of `mode` (Normal, or one of the modes above) blends
+// it: `mask` null reads opaque, `coverage` null covered; the 16 coverage
+// bytes are written when `writeCoverage` is set. Opacity 0..255. False, and
+// nothing written, where the build has no SSE2 or for another mode.
+bool BlendBlockOf16Simd(uint8_t mode, uint32_t bytesPerPixel, uint8_t* dst, const uint8_t* src,
+                        const uint8_t* mask, uint8_t* coverage, uint32_t opacity,
+                        bool writeCoverage);

@@ -168,6 +168,110 @@ TEST_F(BlendRandomRows, KernelsAgreeWithTheReference) {
     }
 }
 
+// Planes like those of a painted layer over a canvas: long opaque and clear
+// stretches joined by ramps (soft edges), and now and then a random stretch.
+std::vector<uint8_t> EdgePlane(CRowMaker& maker, size_t n) {
+    std::vector<uint8_t> plane(n);
+    int level = maker.Chance(50) ? 255 : 0;
+    for (size_t i = 0; i < n;) {
+        const size_t run = std::min<size_t>(n - i, 1 + maker.Below(60));
+        const int kind = maker.Below(4);
+        const int target = maker.Chance(50) ? 255 : 0;
+        for (size_t j = 0; j < run; ++j) {
+            int value = level;
+            if (kind == 1) {
+                value = level + (target - level) * int(j + 1) / int(run);
+            } else if (kind == 2) {
+                value = maker.Byte();
+            }
+            plane[i + j] = static_cast<uint8_t>(value);
+        }
+        if (kind == 1) {
+            level = target;
+        }
+        i += run;
+    }
+    return plane;
+}
+
+// Every kernel over long rows of soft-edged masks and coverage, at the
+// opacities at the ends of the range and in between, each row starting at
+// another offset in its buffers so that blocks meet every alignment.
+TEST_F(BlendRandomRows, KernelsAgreeWithTheReferenceOnSoftEdgedRows) {
+    const std::vector<SKernel> kernels = AllKernels();
+    const int kLengths[] = {15, 16, 17, 31, 32, 33, 47, 100, 257};
+    const int kOpacities[] = {0, 1, 254, 255, 192, 128};
+    for (const SKernel& k : kernels) {
+        for (int seed = 0; seed < 108; ++seed) {
+            CRowMaker maker(seed * 7919 + k.mode * 2 + k.bytesPerPixel);
+            const int count = kLengths[seed % 9];
+            const size_t n = static_cast<size_t>(count);
+            const size_t at = static_cast<size_t>(maker.Below(16));
+            const int N = k.bytesPerPixel;
+            // Each buffer ends with the row, so that a read past it is caught
+            // by the sanitizer build.
+            std::vector<uint8_t> dst = maker.Pixels(at + n, N);
+            const std::vector<uint8_t> src = maker.Pixels(at + n, N);
+            std::vector<uint8_t> coverage = EdgePlane(maker, at + n);
+            const std::vector<uint8_t> mask = EdgePlane(maker, at + n);
+            const bool withMask = seed % 5 != 0;
+            const bool withCoverage = seed % 7 != 0;
+            SBlendRow row = {};
+            row.size = sizeof(SBlendRow);
+            row.dst = dst.data() + at * N;
+            row.dstCoverage = withCoverage ? coverage.data() + at : nullptr;
+            row.src = src.data() + at * N;
+            row.mask = withMask ? mask.data() + at : nullptr;
+            row.count = count;
+            row.opacity = kOpacities[(seed / 9) % 6];
+            row.keepCoverage = seed % 11 == 3 ? 1 : 0;
+            row.srcX = maker.Below(300);
+            row.srcY = maker.Below(300);
+            row.xStep = 1;
+            std::vector<uint8_t> wantDst = dst;
+            std::vector<uint8_t> wantCoverage = coverage;
+            SBlendRow want = row;
+            want.dst = wantDst.data() + at * N;
+            want.dstCoverage = withCoverage ? wantCoverage.data() + at : nullptr;
+            k.kernel(&row);
+            reference::BlendRow(k.mode, k.bytesPerPixel, want);
+            const std::string what = "mode " + std::to_string(k.mode) + ", " + std::to_string(N) +
+                                     " bytes, seed " + std::to_string(seed) + ", count " +
+                                     std::to_string(count) + ", opacity " +
+                                     std::to_string(row.opacity);
+            ASSERT_EQ(dst, wantDst) << what;
+            ASSERT_EQ(coverage, wantCoverage) << what;
+        }
+    }
+}
+
+// One pixel of every mask and coverage pair under each kernel, the rows in
+// blocks of 16: every weight the block arithmetic can meet.
+TEST_F(BlendRandomRows, KernelsAgreeWithTheReferenceForEveryMaskAndCoverage) {
+    CRowMaker maker(77);
+    for (const SKernel& k : AllKernels()) {
+        for (int opacity : {1, 100, 192, 254, 255}) {
+            CBlendRun run;
+            run.bytesPerPixel = k.bytesPerPixel;
+            run.dst = maker.Pixels(65536, k.bytesPerPixel);
+            run.src = maker.Pixels(65536, k.bytesPerPixel);
+            run.coverage.resize(65536);
+            run.mask.resize(65536);
+            for (size_t i = 0; i < 65536; ++i) {
+                run.mask[i] = static_cast<uint8_t>(i);
+                run.coverage[i] = static_cast<uint8_t>(i >> 8);
+            }
+            run.opacity = opacity;
+            CBlendRun want = run;
+            const SBlendRow row = run.Row();
+            k.kernel(&row);
+            reference::BlendRow(k.mode, k.bytesPerPixel, want.Row());
+            ASSERT_EQ(run.dst, want.dst) << "mode " << k.mode << ", opacity " << opacity;
+            ASSERT_EQ(run.coverage, want.coverage) << "mode " << k.mode << ", opacity " << opacity;
+        }
+    }
+}
+
 TEST_F(BlendRandomRows, RangeWeightsAgreeWithTheReference) {
     for (int seed = 0; seed < 3000; ++seed) {
         CRowMaker maker(seed + 300000);
