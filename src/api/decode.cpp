@@ -40,10 +40,11 @@ private:
     const DecodeProgress* m_previous;
 };
 
-void TakeHandles(CGWReadConduit& conduit, EDecodeMode mode, SDecodeResult& result) {
+void TakeHandles(CRequestConduit& conduit, EDecodeMode mode, SDecodeResult& result) {
     switch (mode) {
     case EDecodeMode::kImage:
         conduit.TakeImage(&result.image);
+        conduit.TakeCoverage(&result.coverage);
         break;
     case EDecodeMode::kFrame:
         conduit.TakeFrame(&result.image, &result.transparency, &result.alpha);
@@ -66,6 +67,7 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
         return result;
     }
     result.attached = true;
+    request.conduit.KeepCoverage(settings.coverageWanted);
     {
         CProgressScope scope(request.state, settings.progress);
         result.error = run(request);
@@ -117,6 +119,7 @@ void ReleaseDecodeResult(SDecodeResult& result) {
     result.transparency = ReleaseBlock(result.transparency);
     result.alpha = ReleaseBlock(result.alpha);
     result.thumbnail = ReleaseBlock(result.thumbnail);
+    result.coverage = ReleaseBlock(result.coverage);
     HGLOBAL exif = result.description.exif;
     ReleaseExif(&exif);
     result.description.exif = exif;

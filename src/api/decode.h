@@ -21,6 +21,9 @@ struct SDecodeSettings {
     VHostDecoder* decoder = nullptr; // for composites in the host's encoding; may be null
     DecodeProgress progress;         // empty: no progress reporting
     bool paletteWanted = false;      // copy the file's palette into the result
+    // Image mode: a canvas that the read would mix with white through its
+    // coverage plane comes out as painted, with the plane (CRequestConduit).
+    bool coverageWanted = false;
 };
 
 struct SDecodeResult {
@@ -37,6 +40,7 @@ struct SDecodeResult {
     HGLOBAL transparency = 0; // frame mode: the top layer's transparency plane
     HGLOBAL alpha = 0;        // frame mode: the first alpha channel
     HGLOBAL thumbnail = 0;    // thumbnail mode
+    HGLOBAL coverage = 0;     // image mode with `coverageWanted`: the image's, still to be mixed
     SRect frameRect{};        // frame mode: where the top layer lies on the canvas
     // With `paletteWanted`: the file's palette entries (4 bytes each: blue,
     // green, red, reserved) as a good read delivered them; empty when none

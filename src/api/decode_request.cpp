@@ -6,6 +6,7 @@
 
 #include "blend/blend_tables.h"
 #include "io/disk_file.h"
+#include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 
 namespace {
@@ -29,6 +30,27 @@ std::unique_ptr<CKFileDisk> CreateDiskFile(const char* path) {
 }
 
 } // namespace
+
+CRequestConduit::~CRequestConduit() {
+    ReleaseBlock(m_coverage);
+}
+
+void CRequestConduit::TakeCoverage(HGLOBAL* out) {
+    *out = m_coverage;
+    m_coverage = 0;
+}
+
+KelvorErrorCode CRequestConduit::Finish() {
+    SFlattenState& flatten = FlattenState();
+    const SImageAttributes* attributes = flatten.attributes;
+    if (m_keepCoverage && NeedImage() && flatten.canvas && flatten.coverage && attributes &&
+        !flatten.singleLayer && attributes->bitDepth == 24 && attributes->greyscale != 1) {
+        ReleaseBlock(m_coverage);
+        m_coverage = flatten.coverage;
+        flatten.coverage = 0;
+    }
+    return CGWReadConduit::Finish();
+}
 
 void InitDecodeRequest(SDecodeRequest& request) {
     SFileDescription& description = request.description;

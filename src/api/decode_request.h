@@ -19,8 +19,27 @@ enum class EDecodeMode : uint8_t { kImage, kFrame, kThumbnail, kFileInfo };
 // The options word every request gives its read conduit.
 constexpr uint32_t kDecodeOptions = 31;
 
+// The read conduit of a request. With KeepCoverage set, an image read whose
+// canvas Finish would mix with white through the coverage plane (a 24-bit
+// image of more than one layer, or of one with transparency) leaves the
+// canvas as painted and keeps the plane for TakeCoverage, so that the
+// caller mixes while it converts the pixels; every other read finishes as
+// the read conduit does.
+class CRequestConduit : public CGWReadConduit {
+public:
+    ~CRequestConduit() override;
+    void KeepCoverage(bool keep) { m_keepCoverage = keep; }
+    // Writes the kept plane to `out` (zero when none) and forgets it.
+    void TakeCoverage(HGLOBAL* out);
+    KelvorErrorCode Finish() override;
+
+private:
+    bool m_keepCoverage = false;
+    HGLOBAL m_coverage = 0;
+};
+
 struct SDecodeRequest {
-    CGWReadConduit conduit; // the receiver; its call table is what the reader calls
+    CRequestConduit conduit; // the receiver; its call table is what the reader calls
     SReaderState state;
     SFileDescription description;
 };

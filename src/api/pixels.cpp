@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "api/pixel_rows.h"
+#include "assembly/white_merge.h"
 #include "platform/dib.h"
 #include "platform/pixel_memory.h"
 
 namespace {
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "pixels are packed as little-endian words");
 
 uint32_t ChannelsOf(uint32_t format) {
     switch (format) {
@@ -36,7 +35,8 @@ inline uint32_t IndexAt(const uint8_t* row, uint32_t x, uint32_t bits) {
 }
 
 void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32_t colourCount,
-                const uint8_t* alphaRow, uint32_t channels, uint8_t* out) {
+                const uint8_t* alphaRow, const uint8_t* whiteRow, BgrRowConverter bgrRow,
+                uint32_t channels, uint8_t* out) {
     const uint8_t* row = view.Row(y);
     const uint32_t width = view.width;
     if (channels == 1) {
@@ -44,29 +44,15 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
         return;
     }
     if (view.bitCount == 24) {
-        if (channels == 4 && !alphaRow && width > 0) {
-            // Four bytes in, one pixel out: blue, green, red and the next
-            // pixel's blue become red, green, blue and 255. The last pixel is
-            // taken byte by byte, so that no read passes the row.
-            for (uint32_t x = 0; x + 1 < width; ++x, row += 3, out += 4) {
-                uint32_t bgrx;
-                std::memcpy(&bgrx, row, sizeof bgrx);
-                const uint32_t rgba = (__builtin_bswap32(bgrx) >> 8) | 0xFF000000u;
-                std::memcpy(out, &rgba, sizeof rgba);
-            }
-            out[0] = row[2];
-            out[1] = row[1];
-            out[2] = row[0];
-            out[3] = 255;
+        if (!alphaRow) {
+            bgrRow(row, whiteRow, out, width);
             return;
         }
         for (uint32_t x = 0; x < width; ++x, row += 3, out += channels) {
             out[0] = row[2];
             out[1] = row[1];
             out[2] = row[0];
-            if (channels == 4) {
-                out[3] = alphaRow[x];
-            }
+            out[3] = alphaRow[x];
         }
         return;
     }
@@ -86,10 +72,16 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
     }
 }
 
+// Whether `plane` is an 8-bit plane of `view`'s size.
+bool PlaneFits(const CLockedDib& plane, const SDibView& view) {
+    return plane.Valid() && plane.View().bitCount == 8 && plane.View().width == view.width &&
+           plane.View().height == view.height;
+}
+
 } // namespace
 
-KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours, uint32_t format,
-                           int32_t left, int32_t top, const SPixelTarget* target,
+KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SColourTable* colours,
+                           uint32_t format, int32_t left, int32_t top, const SPixelTarget* target,
                            gwqvx_image* image) {
     std::memset(image, 0, sizeof *image);
     const uint32_t channels = ChannelsOf(format);
@@ -107,9 +99,18 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colou
     // A plane of another size gives no alpha rather than a wrong one.
     CLockedDib alphaLocked(alpha);
     const SDibView* alphaView = nullptr;
-    if (channels == 4 && alphaLocked.Valid() && alphaLocked.View().bitCount == 8 &&
-        alphaLocked.View().width == view.width && alphaLocked.View().height == view.height) {
+    if (channels == 4 && PlaneFits(alphaLocked, view)) {
         alphaView = &alphaLocked.View();
+    }
+    // The mix with white goes along with the conversion where the rows
+    // take it (a 24-bit bitmap without alpha, a plane of its size); any
+    // other bitmap is mixed first, as the read would have left it.
+    CLockedDib whiteLocked(white);
+    const SDibView* whiteView = nullptr;
+    if (white && view.bitCount == 24 && !alphaView && PlaneFits(whiteLocked, view)) {
+        whiteView = &whiteLocked.View();
+    } else if (white) {
+        MergeWithWhite(dib, white);
     }
     const uint8_t* table = view.colours;
     uint32_t tableCount = view.colourCount;
@@ -147,9 +148,10 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colou
             return ERR_OUT_OF_MEMORY;
         }
     }
+    const BgrRowConverter bgrRow = SelectBgrRowConverter(channels == 1 ? 3 : channels);
     for (uint32_t y = 0; bytes != 0 && y < view.height; ++y) {
-        ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr, channels,
-                   pixels + y * stride);
+        ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr,
+                   whiteView ? whiteView->Row(y) : nullptr, bgrRow, channels, pixels + y * stride);
     }
     image->stride = size_t(stride);
     image->pixels = pixels;

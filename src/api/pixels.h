@@ -31,12 +31,15 @@ constexpr KelvorErrorCode kErrBufferTooSmall = GWQVX_ERR_BUFFER_TOO_SMALL;
 // 8-bit bitmaps, GREY8 of the pixel bytes themselves), placed at (left,
 // top), in new pixels or, when `target` is given, in the caller's. RGBA8
 // takes its alpha from `alpha`, an 8-bit plane of the same size (255 where
-// it has no pixel, and everywhere without one). `colours`, when given,
+// it has no pixel, and everywhere without one). `white`, when given, is the
+// bitmap's coverage plane: the pixels come out mixed with white through it
+// as MergeWithWhite mixes them (the bitmap itself may be mixed on the way).
+// `colours`, when given,
 // replaces the colour table of an indexed bitmap. ERR_BAD_PARAMETER for a
 // format that does not fit, ERR_NOT_SUPPORTED for a bitmap that is not a
 // DIB of 1, 4, 8 or 24 bits, ERR_OUT_OF_MEMORY when the pixels cannot be
 // had, kErrBufferTooSmall when the target cannot hold them (`image` then
 // has the size and the packed stride needed, and no pixels).
-KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, const SColourTable* colours, uint32_t format,
-                           int32_t left, int32_t top, const SPixelTarget* target,
+KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SColourTable* colours,
+                           uint32_t format, int32_t left, int32_t top, const SPixelTarget* target,
                            gwqvx_image* image);

@@ -18,6 +18,7 @@
 #include "io/disk_file.h"
 #include "io/memory_file.h"
 #include "io/watched_file.h"
+#include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
@@ -241,12 +242,16 @@ bool IsItem(gwqvx_item item) {
 
 // Runs the request for `item`; its main bitmap in `*bitmap` (the caller's),
 // the frame's transparency plane in `*transparency` and its alpha channel in
-// `*alpha`.
+// `*alpha`. With `coverage` given, a picture that the read would mix with
+// white may come out as painted, with the plane to mix it through in
+// `*coverage` (on the fast decode path only).
 gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLOBAL* transparency,
-                        HGLOBAL* alpha, SRect* frameRect, std::vector<uint8_t>* palette = nullptr) {
+                        HGLOBAL* alpha, SRect* frameRect, std::vector<uint8_t>* palette = nullptr,
+                        HGLOBAL* coverage = nullptr) {
     const CSourceRead read(file);
     SDecodeSettings settings = SettingsOf(file, ModeOf(item));
     settings.paletteWanted = palette != nullptr;
+    settings.coverageWanted = coverage && item == GWQVX_ITEM_PICTURE && FastDecodePath();
     SDecodeResult result = Decode(read, settings);
     if (result.error == ERR_NONE) {
         if (item == GWQVX_ITEM_THUMBNAIL) {
@@ -256,6 +261,9 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
         }
         std::swap(*transparency, result.transparency);
         std::swap(*alpha, result.alpha);
+        if (coverage) {
+            std::swap(*coverage, result.coverage);
+        }
         *frameRect = result.frameRect;
         if (palette) {
             palette->swap(result.palette);
@@ -303,22 +311,24 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
         HGLOBAL bitmap = 0;
         HGLOBAL transparency = 0;
         HGLOBAL alpha = 0;
+        HGLOBAL coverage = 0;
         SRect rect{};
         std::vector<uint8_t> palette;
         gwqvx_status status =
-            DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect, &palette);
+            DecodeItem(*file, item, &bitmap, &transparency, &alpha, &rect, &palette, &coverage);
         ReleaseBlock(alpha);
         if (status == GWQVX_OK) {
             // The frame is a layer's bitmap: an indexed one takes the file's colours.
             const SColourTable colours =
                 item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
             status = Note(*file,
-                          Status(ConvertDib(bitmap, transparency, &colours, format, rect.left,
-                                            rect.top, target, image)),
+                          Status(ConvertDib(bitmap, transparency, coverage, &colours, format,
+                                            rect.left, rect.top, target, image)),
                           nullptr);
         }
         ReleaseBlock(bitmap);
         ReleaseBlock(transparency);
+        ReleaseBlock(coverage);
         return status;
     });
 }
@@ -586,8 +596,8 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
         } else {
             const SColourTable colours = LayerColours(*file, file->palette);
             const SRect rect = layer.imageRect;
-            status = Status(ConvertDib(bitmap, transparency, &colours, format, rect.left, rect.top,
-                                       nullptr, image));
+            status = Status(ConvertDib(bitmap, transparency, 0, &colours, format, rect.left,
+                                       rect.top, nullptr, image));
         }
         ReleaseBlock(bitmap);
         ReleaseBlock(transparency);
@@ -615,8 +625,8 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
             status = GWQVX_ERR_ABSENT;
         } else {
             const SRect rect = layer.maskRect;
-            status = Status(ConvertDib(plane, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left, rect.top,
-                                       nullptr, mask));
+            status = Status(ConvertDib(plane, 0, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left,
+                                       rect.top, nullptr, mask));
         }
         ReleaseBlock(plane);
         return Note(*file, status, nullptr);

@@ -1,0 +1,203 @@
+#include "api/pixel_rows.h"
+
+#include <cstring>
+
+#include "blend/blend_tables.h"
+#include "platform/decode_path.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define GWQVX_SSSE3_ROWS 1
+#include <tmmintrin.h>
+#endif
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "pixels are packed as little-endian words");
+
+inline uint8_t MixWithWhite(uint32_t value, uint32_t alpha) {
+    return Div255Table[value * alpha + 255 * (255 - alpha)];
+}
+
+template <uint32_t kChannels>
+void PortableRow(const uint8_t* bgr, const uint8_t* plane, uint8_t* out, uint32_t width) {
+    if (kChannels == 4 && !plane && width > 0) {
+        // Four bytes in, one pixel out: blue, green, red and the next
+        // pixel's blue become red, green, blue and 255. The last pixel is
+        // taken byte by byte, so that no read passes the row.
+        uint32_t x = 0;
+        for (; x + 1 < width; ++x, bgr += 3, out += 4) {
+            uint32_t bgrx;
+            std::memcpy(&bgrx, bgr, sizeof bgrx);
+            const uint32_t rgba = (__builtin_bswap32(bgrx) >> 8) | 0xFF000000u;
+            std::memcpy(out, &rgba, sizeof rgba);
+        }
+        width -= x;
+    }
+    for (uint32_t x = 0; x < width; ++x, bgr += 3, out += kChannels) {
+        uint8_t blue = bgr[0];
+        uint8_t green = bgr[1];
+        uint8_t red = bgr[2];
+        const uint32_t alpha = plane ? plane[x] : 255;
+        if (alpha != 255) {
+            blue = MixWithWhite(blue, alpha);
+            green = MixWithWhite(green, alpha);
+            red = MixWithWhite(red, alpha);
+        }
+        out[0] = red;
+        out[1] = green;
+        out[2] = blue;
+        if (kChannels == 4) {
+            out[3] = 255;
+        }
+    }
+}
+
+#if GWQVX_SSSE3_ROWS
+
+#define GWQVX_TARGET_SSSE3 __attribute__((target("ssse3")))
+
+// The shuffles of 16 pixels (48 bytes of blue, green, red in three blocks
+// of 16): `rgb[k][s]` takes from source block s the bytes of output block
+// k of RGB8, `rgba` makes four RGBA8 pixels of the first 12 bytes of a
+// block (alpha left 0), `spread[k]` repeats each of 16 plane bytes for
+// the three colour bytes of its pixel in block k. -1 gives a zero byte.
+struct SShuffles {
+    int8_t rgb[3][3][16];
+    int8_t rgba[16];
+    int8_t spread[3][16];
+};
+
+constexpr SShuffles MakeShuffles() {
+    SShuffles masks{};
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 16; ++j) {
+            const int at = 16 * k + j;                  // output byte
+            const int from = 3 * (at / 3) + 2 - at % 3; // its source byte
+            for (int s = 0; s < 3; ++s) {
+                masks.rgb[k][s][j] = int8_t(from / 16 == s ? from % 16 : -1);
+            }
+            masks.spread[k][j] = int8_t(at / 3);
+        }
+    }
+    for (int j = 0; j < 16; ++j) {
+        masks.rgba[j] = int8_t(j % 4 == 3 ? -1 : 3 * (j / 4) + 2 - j % 4);
+    }
+    return masks;
+}
+
+constexpr SShuffles kShuffles = MakeShuffles();
+
+GWQVX_TARGET_SSSE3 inline __m128i Mask(const int8_t* bytes) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// Div255Table[p * a + 255 * (255 - a)] for 16 bytes p and their plane
+// values a: (n + 128) / 255 is the high half of (n + 128) * 0x8081
+// shifted by 7, for every n up to 255 * 255.
+GWQVX_TARGET_SSSE3 inline __m128i MixWithWhite16(__m128i value, __m128i alpha) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i inverse = _mm_set1_epi16(int16_t(0x8081));
+    __m128i mixed[2];
+    for (int half_index = 0; half_index < 2; ++half_index) {
+        const __m128i v =
+            half_index ? _mm_unpackhi_epi8(value, zero) : _mm_unpacklo_epi8(value, zero);
+        const __m128i a =
+            half_index ? _mm_unpackhi_epi8(alpha, zero) : _mm_unpacklo_epi8(alpha, zero);
+        const __m128i n = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(v, a), _mm_mullo_epi16(_mm_sub_epi16(full, a), full)),
+            half);
+        mixed[half_index] = _mm_srli_epi16(_mm_mulhi_epu16(n, inverse), 7);
+    }
+    return _mm_packus_epi16(mixed[0], mixed[1]);
+}
+
+template <uint32_t kChannels>
+GWQVX_TARGET_SSSE3 inline void Store16(__m128i b0, __m128i b1, __m128i b2, uint8_t* out) {
+    __m128i* to = reinterpret_cast<__m128i*>(out);
+    if (kChannels == 4) {
+        const __m128i shuffle = Mask(kShuffles.rgba);
+        const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+        _mm_storeu_si128(to, _mm_or_si128(_mm_shuffle_epi8(b0, shuffle), opaque));
+        _mm_storeu_si128(
+            to + 1, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b1, b0, 12), shuffle), opaque));
+        _mm_storeu_si128(
+            to + 2, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b2, b1, 8), shuffle), opaque));
+        _mm_storeu_si128(to + 3,
+                         _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(b2, 4), shuffle), opaque));
+    } else {
+        const auto& m = kShuffles.rgb;
+        _mm_storeu_si128(to, _mm_or_si128(_mm_shuffle_epi8(b0, Mask(m[0][0])),
+                                          _mm_shuffle_epi8(b1, Mask(m[0][1]))));
+        _mm_storeu_si128(to + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b0, Mask(m[1][0])),
+                                                           _mm_shuffle_epi8(b1, Mask(m[1][1]))),
+                                              _mm_shuffle_epi8(b2, Mask(m[1][2]))));
+        _mm_storeu_si128(to + 2, _mm_or_si128(_mm_shuffle_epi8(b1, Mask(m[2][1])),
+                                              _mm_shuffle_epi8(b2, Mask(m[2][2]))));
+    }
+}
+
+template <uint32_t kChannels>
+GWQVX_TARGET_SSSE3 void Ssse3Row(const uint8_t* bgr, const uint8_t* plane, uint8_t* out,
+                                 uint32_t width) {
+    const __m128i* in = reinterpret_cast<const __m128i*>(bgr);
+    uint32_t x = 0;
+    for (; width - x >= 16; x += 16, in += 3, out += 16 * kChannels) {
+        __m128i b0 = _mm_loadu_si128(in);
+        __m128i b1 = _mm_loadu_si128(in + 1);
+        __m128i b2 = _mm_loadu_si128(in + 2);
+        if (plane) {
+            const __m128i alpha = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + x));
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_set1_epi8(-1)));
+            if (opaque != 0xFFFF) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_setzero_si128())) == 0xFFFF) {
+                    std::memset(out, 255, 16 * kChannels);
+                    continue;
+                }
+                b0 = MixWithWhite16(b0, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[0])));
+                b1 = MixWithWhite16(b1, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[1])));
+                b2 = MixWithWhite16(b2, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[2])));
+            }
+        }
+        Store16<kChannels>(b0, b1, b2, out);
+    }
+    PortableRow<kChannels>(bgr + 3 * size_t(x), plane ? plane + x : nullptr, out, width - x);
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+#endif // GWQVX_SSSE3_ROWS
+
+} // namespace
+
+BgrRowConverter BgrRowConverterOf(ERowLevel level, uint32_t channels) {
+    if (channels != 3 && channels != 4) {
+        return nullptr;
+    }
+    switch (level) {
+    case ERowLevel::kPortable:
+        return channels == 3 ? PortableRow<3> : PortableRow<4>;
+    case ERowLevel::kSsse3:
+#if GWQVX_SSSE3_ROWS
+        if (HasSsse3()) {
+            return channels == 3 ? Ssse3Row<3> : Ssse3Row<4>;
+        }
+#endif
+        return nullptr;
+    }
+    return nullptr;
+}
+
+BgrRowConverter SelectBgrRowConverter(uint32_t channels) {
+    if (FastDecodePath()) {
+        if (const BgrRowConverter fast = BgrRowConverterOf(ERowLevel::kSsse3, channels)) {
+            return fast;
+        }
+    }
+    return BgrRowConverterOf(ERowLevel::kPortable, channels);
+}
