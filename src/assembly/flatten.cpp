@@ -149,18 +149,20 @@ bool NoneClear(const uint8_t* alpha) {
     return all != 0;
 }
 
-// Makes the canvas what painting the layer onto black would have made:
-// black where the plane is clear (the layer colour elsewhere) and no bytes
-// in the rows' padding.
-void ClearUncovered(const SDibView& canvas, const SDibView* plane) {
+// Zeroes the rows' padding of a 24-bit canvas.
+void ClearPadding(const SDibView& canvas) {
     const uint64_t used = uint64_t(canvas.width) * 3;
     for (uint32_t y = 0; y < canvas.height; ++y) {
+        std::memset(canvas.Row(y) + used, 0, size_t(canvas.stride - used));
+    }
+}
+
+// Makes the canvas black where its coverage plane is clear, as painting
+// the first layer onto a new canvas would have left it.
+void ClearUncovered(const SDibView& canvas, const SDibView& plane) {
+    for (uint32_t y = 0; y < canvas.height; ++y) {
         uint8_t* row = canvas.Row(y);
-        std::memset(row + used, 0, size_t(canvas.stride - used));
-        if (!plane) {
-            continue;
-        }
-        const uint8_t* alpha = plane->Row(y);
+        const uint8_t* alpha = plane.Row(y);
         uint32_t x = 0;
         for (; canvas.width - x >= 16; x += 16) {
             if (NoneClear(alpha + x)) {
@@ -185,7 +187,8 @@ void ClearUncovered(const SDibView& canvas, const SDibView* plane) {
 // wherever its alpha is above 0 and makes the coverage its alpha, so the
 // result is the layer's bitmap with the clear pixels black, and its
 // transparency plane (or an opaque plane). Saves a canvas, a plane and a
-// pass over every pixel.
+// pass over every pixel. The clear pixels are made black only if a second
+// layer comes (clearPending): the mix with white at the end hides them.
 KelvorErrorCode TakeAsCanvas(SFlattenState* state, SLayerInfo* layer) {
     const SImageAttributes& attributes = *state->attributes;
     const bool hasTransparency = layer->transparency != 0;
@@ -212,8 +215,9 @@ KelvorErrorCode TakeAsCanvas(SFlattenState* state, SLayerInfo* layer) {
         header.biXPelsPerMeter = 0;
         header.biYPelsPerMeter = 0;
         std::memcpy(canvas.View().block, &header, sizeof header);
-        ClearUncovered(canvas.View(), hasTransparency ? &plane.View() : nullptr);
+        ClearPadding(canvas.View());
     }
+    state->clearPending = hasTransparency ? 1 : 0;
     SetDIBResolution(state->canvas, attributes.resolutionUnit, attributes.resolution);
     return ERR_NONE;
 }
@@ -245,6 +249,12 @@ KelvorErrorCode Flatten(SFlattenState* state, SLayerInfo* layerInfo) {
         }
     } else {
         state->singleLayer = 0;
+        if (state->clearPending) {
+            const CLockedDib canvas(state->canvas);
+            const CLockedDib plane(state->coverage);
+            ClearUncovered(canvas.View(), plane.View());
+            state->clearPending = 0;
+        }
     }
     const SRect imageRect = layer.imageRect;
     const RECT rect = ToRECT(imageRect);

@@ -32,6 +32,12 @@ struct SFlattenState {
     // that it stays 1 only while the canvas holds exactly one layer without
     // transparency.
     uint8_t singleLayer;
+    // Set when the first layer became the canvas itself with its
+    // transparency plane as the coverage: its clear pixels still hold the
+    // layer's colour, not the black that painting onto a new canvas
+    // leaves. The mix with white makes them white all the same, so they are
+    // made black only when a second layer arrives to be painted over them.
+    uint8_t clearPending;
     // The attached description's image attributes, never null when
     // FlattenLayer is called. Read only: width, height, bitDepth, greyscale,
     // resolution and resolutionUnit.
