@@ -18,14 +18,17 @@
 // (open, decode into new pixels, free, close), ApiRgbaInto the same into
 // one buffer used again, as a viewer would; both name DecodeQVX of the same
 // file as their reference; ApiRgbaAgainstExport runs the export and
-// ApiRgba's round by turns, their ratio as a counter. Items are canvas pixels. Counters: PeakBytesPerPixel, the most global
-// memory alive at once during a decode per canvas pixel; Reads, BackwardSeeks, Seeks and MiBRead,
-// the file calls of one decode; FileMiB, the file's size.
+// ApiRgba's round by turns, the ratio of their fastest rounds as a
+// counter. Items are canvas pixels. Counters: PeakBytesPerPixel, the most
+// global memory alive at once during a decode per canvas pixel; Reads,
+// BackwardSeeks, Seeks and MiBRead, the file calls of one decode; FileMiB,
+// the file's size.
 #include <benchmark/benchmark.h>
 
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -148,11 +151,12 @@ void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
 
 // DecodeQVX and the C interface's round into RGBA8 by turns, each timed on
 // its own, so that both see the same machine: the counter ApiOverExport is
-// the C interface's time over the export's, summed over the iterations.
+// the C interface's fastest round over the export's fastest, the rounds
+// that others on a shared machine disturbed least.
 void ApiRgbaAgainstExport(benchmark::State& state, const SBenchVariant* variant) {
     using Clock = std::chrono::steady_clock;
-    Clock::duration exportTime{};
-    Clock::duration apiTime{};
+    Clock::duration exportTime = Clock::duration::max();
+    Clock::duration apiTime = Clock::duration::max();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         HGLOBAL dib = 0;
@@ -174,12 +178,13 @@ void ApiRgbaAgainstExport(benchmark::State& state, const SBenchVariant* variant)
             state.SkipWithError("a decode failed");
             break;
         }
-        exportTime += middle - start;
-        apiTime += end - middle;
+        exportTime = std::min(exportTime, middle - start);
+        apiTime = std::min(apiTime, end - middle);
     }
     SetCounters(state, 0, {}, double(variant->fileBytes));
-    state.counters["ApiOverExport"] =
-        exportTime.count() ? double(apiTime.count()) / double(exportTime.count()) : 0;
+    state.counters["ApiOverExport"] = exportTime != Clock::duration::max()
+                                          ? double(apiTime.count()) / double(exportTime.count())
+                                          : 0;
 }
 
 // The reader over `file` as the exports run it; the file's use is counted.
@@ -319,13 +324,13 @@ SBenchSetup Setup() {
 }
 
 template <typename Function, typename Argument>
-void Register(const std::string& name, const std::string& label, Function function,
-              const Argument* argument) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [=](benchmark::State& state) {
-                                     function(state, argument);
-                                     state.SetLabel(label);
-                                 })
+benchmark::internal::Benchmark* Register(const std::string& name, const std::string& label,
+                                         Function function, const Argument* argument) {
+    return benchmark::RegisterBenchmark(name.c_str(),
+                                        [=](benchmark::State& state) {
+                                            function(state, argument);
+                                            state.SetLabel(label);
+                                        })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
@@ -343,7 +348,9 @@ void RegisterAll(const SBenchSetup& setup) {
             Register("ApiRgba/" + variant.name, "DecodeQVX/" + variant.name, ApiRgba, &variant);
             Register("ApiRgbaInto/" + variant.name, "DecodeQVX/" + variant.name, ApiRgbaInto,
                      &variant);
-            Register("ApiRgbaAgainstExport/" + variant.name, "", ApiRgbaAgainstExport, &variant);
+            // Enough pairs for the fastest of each to be an undisturbed one.
+            Register("ApiRgbaAgainstExport/" + variant.name, "", ApiRgbaAgainstExport, &variant)
+                ->Iterations(set.layers == 1 ? 12 : 4);
         }
         Register("DecodeQVXReference/" + deflate->name, references, DecodeQvxReference, deflate);
         Register("ReaderOverDisk/" + deflate->name, references, ReaderOverDisk, deflate);
