@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,12 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return Guarded([&] {
+        // New pixels take over the pages of the file's copy, freed as the
+        // read ends just before they are wanted.
+        std::optional<CPageRecycling> recycling;
+        if (!target) {
+            recycling.emplace();
+        }
         HGLOBAL bitmap = 0;
         HGLOBAL transparency = 0;
         HGLOBAL alpha = 0;

@@ -34,4 +34,11 @@ void FreePixels(void* pixels) {
     }
 }
 
+CPageRecycling::CPageRecycling() = default;
+CPageRecycling::~CPageRecycling() = default;
+
+bool RecyclePages(void*, size_t) {
+    return false;
+}
+
 #endif // _WIN32

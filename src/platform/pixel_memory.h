@@ -11,3 +11,23 @@
 void* AllocatePixels(size_t bytes);
 // Frees a buffer of AllocatePixels; null is allowed.
 void FreePixels(void* pixels);
+
+// While one of these lives on a thread, the private copy of a file that a
+// view held (see MapViewOfFile), when the view is let go on that thread,
+// is kept for the next large pixel buffer the thread asks for: its pages
+// are in memory already, where a fresh buffer would take each of them from
+// the system again. What nobody took is given back when the scope ends.
+// Where the system cannot move pages between buffers this does nothing.
+// One scope at a time on a thread: they do not nest.
+class CPageRecycling {
+public:
+    CPageRecycling();
+    ~CPageRecycling();
+    CPageRecycling(const CPageRecycling&) = delete;
+    CPageRecycling& operator=(const CPageRecycling&) = delete;
+};
+
+// Offers the `length` bytes mapped at `pages` (a whole mapping of the
+// system's own) for the next pixel buffer: true when a CPageRecycling of
+// this thread took them, false when the caller must free them itself.
+bool RecyclePages(void* pages, size_t length);

@@ -39,12 +39,12 @@ struct SCase {
 // A 24-bit picture wide enough for runs of 16 pixels: its bottom layer's
 // transparency is clear, opaque and soft in runs that start on and off the
 // runs of 16, row by row shifted; a Multiply layer lies over part of it.
-SLayeredPicture WidePicture(uint16_t code) {
+SLayeredPicture WidePicture(uint16_t code, int32_t width = 75, int32_t height = 6) {
     std::mt19937 random(41 + code);
     const auto byte = [&random] { return uint8_t(random()); };
     SLayeredPicture picture;
-    picture.width = 75;
-    picture.height = 6;
+    picture.width = width;
+    picture.height = height;
     picture.code = code;
     SLayerModel bottom;
     bottom.layer.rect = RECT{0, 0, picture.width, picture.height};
@@ -225,9 +225,31 @@ TEST_F(Sdk, EveryItemIsTheExportsBitmapConverted) {
     }
 }
 
+// A file of several MiB read from disk: new pixels take over the pages of
+// the file's copy (grown for RGBA8, shrunk for RGB8) and hold the same
+// pixels as the exports' picture converted.
+TEST_F(Sdk, NewPixelsOfALargeFileOnDiskAreThePictureConverted) {
+    const std::vector<uint8_t> bytes = LayeredFileOf(WidePicture(0, 1100, 1100)).Data();
+    ASSERT_GT(bytes.size(), size_t(4) << 20);
+    CTempFile path(bytes);
+    SHandle picture;
+    ASSERT_EQ(DecodeQVX(path.c_str(), &picture.handle, nullptr), 0);
+    SFile file;
+    ASSERT_EQ(gwqvx_open_path(path.c_str(), nullptr, &file.file, nullptr), GWQVX_OK);
+    for (const bool withAlpha : {false, true}) {
+        SCOPED_TRACE(withAlpha ? "RGBA8" : "RGB8");
+        SImage image;
+        ASSERT_EQ(gwqvx_decode(file.file, GWQVX_ITEM_PICTURE,
+                               withAlpha ? GWQVX_FORMAT_RGBA8 : GWQVX_FORMAT_RGB8, &image.image),
+                  GWQVX_OK);
+        EXPECT_EQ(PixelsOf(image.image), Converted(picture.handle, withAlpha, 0, {}));
+    }
+}
+
 // The rows of every level against the plain formula, at widths around
-// runs of 16, with and without a plane of clear, opaque and soft runs; no
-// byte after the row is written.
+// runs of 16 and long ones, with and without a plane of clear, opaque and
+// soft runs, into aligned and unaligned rows; no byte after the row is
+// written.
 TEST(PixelRows, EveryLevelGivesThePlainRows) {
     BuildBlendTables();
     std::mt19937 random(3);
@@ -238,7 +260,13 @@ TEST(PixelRows, EveryLevelGivesThePlainRows) {
                 EXPECT_EQ(level, ERowLevel::kSsse3) << "the portable rows are always there";
                 continue;
             }
+            std::vector<uint32_t> widths;
             for (uint32_t width = 0; width <= 70; ++width) {
+                widths.push_back(width);
+            }
+            // Long rows go by streaming stores where the output is aligned.
+            widths.insert(widths.end(), {255, 256, 257, 271, 300});
+            for (const uint32_t width : widths) {
                 std::vector<uint8_t> bgr(3 * width);
                 std::vector<uint8_t> plane(width);
                 for (uint8_t& b : bgr) {
@@ -263,11 +291,17 @@ TEST(PixelRows, EveryLevelGivesThePlainRows) {
                             expected.push_back(255);
                         }
                     }
-                    std::vector<uint8_t> out(channels * width + 16, 0xEE);
-                    convert(bgr.data(), mixed ? plane.data() : nullptr, out.data(), width);
-                    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end() - 16), expected);
-                    EXPECT_EQ(std::vector<uint8_t>(out.end() - 16, out.end()),
-                              std::vector<uint8_t>(16, 0xEE));
+                    for (const size_t shift : {size_t(0), size_t(1)}) {
+                        alignas(16) std::array<uint8_t, 4 * 300 + 32> out;
+                        out.fill(0xEE);
+                        uint8_t* to = out.data() + shift;
+                        convert(bgr.data(), mixed ? plane.data() : nullptr, to, width);
+                        EXPECT_EQ(std::vector<uint8_t>(to, to + channels * width), expected)
+                            << "output shifted by " << shift;
+                        EXPECT_EQ(
+                            std::vector<uint8_t>(to + channels * width, to + channels * width + 16),
+                            std::vector<uint8_t>(16, 0xEE));
+                    }
                 }
             }
         }

@@ -6,7 +6,8 @@
 // read, and a mapped page past the new end would kill the process with
 // SIGBUS where a read simply comes up short. Each view's length is kept for
 // munmap in a fixed table (no allocation: a full table refuses the view,
-// and the file is then read through the system).
+// and the file is then read through the system). A view let go while a
+// pixel buffer is wanted next hands its pages on (CPageRecycling).
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/pixel_memory.h"
+#include "platform/posix/huge_mapping.h"
 #include "platform/win32.h"
 
 namespace {
@@ -62,6 +65,19 @@ bool CopyFile(int descriptor, uint8_t* to, size_t length) {
     return true;
 }
 
+// Fresh memory for a copy of `*length` bytes; `*length` becomes the
+// length mapped. A large copy gets huge pages: fewer faults as it is read.
+void* MapCopy(size_t* length) {
+    if (*length >= 2 * kHugePage) {
+        void* view = MapHugeAligned(*length);
+        *length = HugePageLength(*length);
+        return view;
+    }
+    void* view =
+        ::mmap(nullptr, *length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return view == MAP_FAILED ? nullptr : view;
+}
+
 } // namespace
 
 HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
@@ -94,29 +110,27 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         return nullptr;
     }
     const size_t length = size_t(info.st_size);
-    void* view = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (view == MAP_FAILED) {
+    size_t mapped = length;
+    void* view = MapCopy(&mapped);
+    if (!view) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    if (length >= (size_t(4) << 20)) {
-        ::madvise(view, length, MADV_HUGEPAGE); // fewer faults on the fresh pages
-    }
     if (!CopyFile(Descriptor(mapping), static_cast<uint8_t*>(view), length)) {
-        ::munmap(view, length); // shorter than it said, or unreadable
+        ::munmap(view, mapped); // shorter than it said, or unreadable
         SetLastError(ERROR_READ_FAULT);
         return nullptr;
     }
-    ::mprotect(view, length, PROT_READ);
+    ::mprotect(view, mapped, PROT_READ);
     SViews& views = Views();
     std::lock_guard<std::mutex> guard(views.lock);
     for (SView& slot : views.views) {
         if (!slot.address) {
-            slot = SView{view, length};
+            slot = SView{view, mapped};
             return view;
         }
     }
-    ::munmap(view, length);
+    ::munmap(view, mapped);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
 }
@@ -138,6 +152,9 @@ BOOL UnmapViewOfFile(const void* view) {
         }
         length = found->length;
         *found = SView{nullptr, 0};
+    }
+    if (RecyclePages(const_cast<void*>(view), length)) {
+        return TRUE; // its pages become the next pixel buffer
     }
     return ::munmap(const_cast<void*>(view), length) == 0 ? TRUE : FALSE;
 }

@@ -18,42 +18,18 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/posix/huge_mapping.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
 namespace {
 
 constexpr size_t kLargestBlock = size_t(1) << 31;
-constexpr size_t kHugePage = size_t(2) << 20;
 // Blocks from this size on are mapped on their own.
 constexpr size_t kMappedBlock = size_t(4) << 20;
 
-// A zeroed mapping of `bytes` starting on a huge-page boundary; null when
-// the system has none.
-void* MapLargeBlock(size_t bytes) {
-    const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void* area = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) {
-        return nullptr;
-    }
-    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
-    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-    if (aligned > start) {
-        ::munmap(area, aligned - start);
-    }
-    const uintptr_t end = start + length + kHugePage;
-    if (end > aligned + length) {
-        ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
-    }
-#if defined(MADV_HUGEPAGE)
-    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<void*>(aligned);
-}
-
 void UnmapLargeBlock(void* memory, size_t bytes) {
-    ::munmap(memory, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+    ::munmap(memory, HugePageLength(bytes));
 }
 
 struct SBlock {
@@ -120,7 +96,7 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
     }
     // One byte at least, so that every live block has an address.
     const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
-    void* memory = zeroed && bytes >= kMappedBlock ? MapLargeBlock(bytes)
+    void* memory = zeroed && bytes >= kMappedBlock ? MapHugeAligned(bytes)
                    : zeroed                        ? std::calloc(bytes ? bytes : 1, 1)
                                                    : std::malloc(bytes ? bytes : 1);
     if (!memory) {

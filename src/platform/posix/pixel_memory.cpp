@@ -1,6 +1,8 @@
 // Pixel buffers on POSIX: small ones from the C heap, large ones mapped
 // whole and offered to the kernel for transparent huge pages. A header in
-// front of the pixels says which, and how much was mapped.
+// front of the pixels says which, and how much was mapped. On Linux a large
+// buffer may take over the pages a file's private copy left behind
+// (CPageRecycling), moved and resized by mremap.
 #include "platform/pixel_memory.h"
 
 #include <sys/mman.h>
@@ -8,10 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/posix/huge_mapping.h"
+
 namespace {
 
 constexpr size_t kHeader = 64; // keeps the pixels 64-byte aligned
-constexpr size_t kHugePage = size_t(2) << 20;
 constexpr uint32_t kFromHeap = 1;
 constexpr uint32_t kMapped = 2;
 
@@ -25,7 +28,64 @@ SPixelHeader* HeaderOf(void* pixels) {
     return reinterpret_cast<SPixelHeader*>(static_cast<uint8_t*>(pixels) - kHeader);
 }
 
+// The pages kept by this thread's CPageRecycling, if one is alive.
+struct SKeptPages {
+    bool active = false;
+    void* pages = nullptr;
+    size_t length = 0;
+};
+
+thread_local SKeptPages t_kept;
+
+// A mapping of `length` bytes for a large buffer: the kept pages made
+// readable and writable and brought to that length, or fresh ones; null
+// when there are none.
+void* MapLarge(size_t length) {
+#if defined(__linux__)
+    if (t_kept.pages) {
+        void* kept = t_kept.pages;
+        const size_t keptLength = t_kept.length;
+        t_kept.pages = nullptr;
+        t_kept.length = 0;
+        void* moved = MAP_FAILED;
+        if (mprotect(kept, keptLength, PROT_READ | PROT_WRITE) == 0) {
+            moved = mremap(kept, keptLength, length, MREMAP_MAYMOVE);
+        }
+        if (moved != MAP_FAILED) {
+            return moved;
+        }
+        munmap(kept, keptLength);
+    }
+#endif
+    return MapHugeAligned(length);
+}
+
 } // namespace
+
+CPageRecycling::CPageRecycling() {
+    t_kept.active = true;
+}
+
+CPageRecycling::~CPageRecycling() {
+    if (t_kept.pages) {
+        munmap(t_kept.pages, t_kept.length);
+    }
+    t_kept = SKeptPages{};
+}
+
+bool RecyclePages(void* pages, size_t length) {
+#if defined(__linux__)
+    if (t_kept.active && !t_kept.pages && pages && length >= kHugePage) {
+        t_kept.pages = pages;
+        t_kept.length = length;
+        return true;
+    }
+#else
+    (void)pages;
+    (void)length;
+#endif
+    return false;
+}
 
 void* AllocatePixels(size_t bytes) {
     if (bytes > SIZE_MAX - kHeader - kHugePage) {
@@ -38,10 +98,9 @@ void* AllocatePixels(size_t bytes) {
             return nullptr;
         }
     } else {
-        const size_t length = (bytes + kHeader + kHugePage - 1) & ~(kHugePage - 1);
-        void* mapped =
-            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) {
+        const size_t length = HugePageLength(bytes + kHeader);
+        void* mapped = MapLarge(length);
+        if (!mapped) {
             return nullptr;
         }
         madvise(mapped, length, MADV_HUGEPAGE); // a hint: small pages serve too
