@@ -1,5 +1,6 @@
 #include "api/pixel_rows.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "blend/blend_tables.h"
@@ -114,34 +115,45 @@ GWQVX_TARGET_SSSE3 inline __m128i MixWithWhite16(__m128i value, __m128i alpha) {
     return _mm_packus_epi16(mixed[0], mixed[1]);
 }
 
-template <uint32_t kChannels>
+// A 16-byte store; with kStream one that goes to memory past the caches
+// (the output is larger than they are and written once), at an aligned
+// address.
+template <bool kStream> GWQVX_TARGET_SSSE3 inline void Put(__m128i* to, __m128i value) {
+    if (kStream) {
+        _mm_stream_si128(to, value);
+    } else {
+        _mm_storeu_si128(to, value);
+    }
+}
+
+template <uint32_t kChannels, bool kStream>
 GWQVX_TARGET_SSSE3 inline void Store16(__m128i b0, __m128i b1, __m128i b2, uint8_t* out) {
     __m128i* to = reinterpret_cast<__m128i*>(out);
     if (kChannels == 4) {
         const __m128i shuffle = Mask(kShuffles.rgba);
         const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
-        _mm_storeu_si128(to, _mm_or_si128(_mm_shuffle_epi8(b0, shuffle), opaque));
-        _mm_storeu_si128(
-            to + 1, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b1, b0, 12), shuffle), opaque));
-        _mm_storeu_si128(
-            to + 2, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b2, b1, 8), shuffle), opaque));
-        _mm_storeu_si128(to + 3,
-                         _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(b2, 4), shuffle), opaque));
+        Put<kStream>(to, _mm_or_si128(_mm_shuffle_epi8(b0, shuffle), opaque));
+        Put<kStream>(to + 1,
+                     _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b1, b0, 12), shuffle), opaque));
+        Put<kStream>(to + 2,
+                     _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b2, b1, 8), shuffle), opaque));
+        Put<kStream>(to + 3,
+                     _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(b2, 4), shuffle), opaque));
     } else {
         const auto& m = kShuffles.rgb;
-        _mm_storeu_si128(to, _mm_or_si128(_mm_shuffle_epi8(b0, Mask(m[0][0])),
-                                          _mm_shuffle_epi8(b1, Mask(m[0][1]))));
-        _mm_storeu_si128(to + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b0, Mask(m[1][0])),
-                                                           _mm_shuffle_epi8(b1, Mask(m[1][1]))),
-                                              _mm_shuffle_epi8(b2, Mask(m[1][2]))));
-        _mm_storeu_si128(to + 2, _mm_or_si128(_mm_shuffle_epi8(b1, Mask(m[2][1])),
-                                              _mm_shuffle_epi8(b2, Mask(m[2][2]))));
+        Put<kStream>(to, _mm_or_si128(_mm_shuffle_epi8(b0, Mask(m[0][0])),
+                                      _mm_shuffle_epi8(b1, Mask(m[0][1]))));
+        Put<kStream>(to + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b0, Mask(m[1][0])),
+                                                       _mm_shuffle_epi8(b1, Mask(m[1][1]))),
+                                          _mm_shuffle_epi8(b2, Mask(m[1][2]))));
+        Put<kStream>(to + 2, _mm_or_si128(_mm_shuffle_epi8(b1, Mask(m[2][1])),
+                                          _mm_shuffle_epi8(b2, Mask(m[2][2]))));
     }
 }
 
-template <uint32_t kChannels>
-GWQVX_TARGET_SSSE3 void Ssse3Row(const uint8_t* bgr, const uint8_t* plane, uint8_t* out,
-                                 uint32_t width) {
+template <uint32_t kChannels, bool kStream>
+GWQVX_TARGET_SSSE3 uint32_t Ssse3Blocks(const uint8_t* bgr, const uint8_t* plane, uint8_t* out,
+                                        uint32_t width) {
     const __m128i* in = reinterpret_cast<const __m128i*>(bgr);
     uint32_t x = 0;
     for (; width - x >= 16; x += 16, in += 3, out += 16 * kChannels) {
@@ -153,7 +165,11 @@ GWQVX_TARGET_SSSE3 void Ssse3Row(const uint8_t* bgr, const uint8_t* plane, uint8
             const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_set1_epi8(-1)));
             if (opaque != 0xFFFF) {
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_setzero_si128())) == 0xFFFF) {
-                    std::memset(out, 255, 16 * kChannels);
+                    const __m128i white = _mm_set1_epi8(-1);
+                    __m128i* to = reinterpret_cast<__m128i*>(out);
+                    for (uint32_t k = 0; k < kChannels; ++k) {
+                        Put<kStream>(to + k, white);
+                    }
                     continue;
                 }
                 b0 = MixWithWhite16(b0, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[0])));
@@ -161,9 +177,25 @@ GWQVX_TARGET_SSSE3 void Ssse3Row(const uint8_t* bgr, const uint8_t* plane, uint8
                 b2 = MixWithWhite16(b2, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[2])));
             }
         }
-        Store16<kChannels>(b0, b1, b2, out);
+        Store16<kChannels, kStream>(b0, b1, b2, out);
     }
-    PortableRow<kChannels>(bgr + 3 * size_t(x), plane ? plane + x : nullptr, out, width - x);
+    return x;
+}
+
+// Whole rows of at least 256 pixels into an aligned output go by streaming
+// stores, the rest through the caches.
+template <uint32_t kChannels>
+GWQVX_TARGET_SSSE3 void Ssse3Row(const uint8_t* bgr, const uint8_t* plane, uint8_t* out,
+                                 uint32_t width) {
+    uint32_t x;
+    if (width >= 256 && reinterpret_cast<uintptr_t>(out) % 16 == 0) {
+        x = Ssse3Blocks<kChannels, true>(bgr, plane, out, width);
+        _mm_sfence();
+    } else {
+        x = Ssse3Blocks<kChannels, false>(bgr, plane, out, width);
+    }
+    PortableRow<kChannels>(bgr + 3 * size_t(x), plane ? plane + x : nullptr,
+                           out + size_t(kChannels) * x, width - x);
 }
 
 bool HasSsse3() {
