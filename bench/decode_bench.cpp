@@ -79,6 +79,7 @@ void SetCounters(benchmark::State& state, double peakBytes, const SFileUse& use,
     state.counters["Seeks"] = double(use.seeks);
     state.counters["MiBRead"] = double(use.bytesRead) / kMiB;
     state.counters["FileMiB"] = fileBytes / kMiB;
+    state.counters["ApiOverExport"] = 0; // ApiRgbaAgainstExport's own
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
 

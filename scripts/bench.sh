@@ -50,6 +50,7 @@ for program in "$dir"/*; do
         }
         $1 ~ /_median"?$/ {
             name = unquote($1); sub(/_median$/, "", name); sub(/\/real_time$/, "", name)
+            sub(/\/iterations:[0-9]+$/, "", name)
             n++; names[n] = name; rate[name] = $7; ref[name] = unquote($8)
             time[name] = ms($3, unquote($5)); extra[name] = ""
             for (i = 1; i <= counters; i++) {
