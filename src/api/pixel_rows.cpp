@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "assembly/white_mix_sse2.h"
 #include "blend/blend_tables.h"
 #include "platform/decode_path.h"
+#include "platform/simd_level.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define GWQVX_SSSE3_ROWS 1
 #include <tmmintrin.h>
 #endif
@@ -93,28 +95,6 @@ GWQVX_TARGET_SSSE3 inline __m128i Mask(const int8_t* bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-// Div255Table[p * a + 255 * (255 - a)] for 16 bytes p and their plane
-// values a: (n + 128) / 255 is the high half of (n + 128) * 0x8081
-// shifted by 7, for every n up to 255 * 255.
-GWQVX_TARGET_SSSE3 inline __m128i MixWithWhite16(__m128i value, __m128i alpha) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i half = _mm_set1_epi16(128);
-    const __m128i inverse = _mm_set1_epi16(int16_t(0x8081));
-    __m128i mixed[2];
-    for (int half_index = 0; half_index < 2; ++half_index) {
-        const __m128i v =
-            half_index ? _mm_unpackhi_epi8(value, zero) : _mm_unpacklo_epi8(value, zero);
-        const __m128i a =
-            half_index ? _mm_unpackhi_epi8(alpha, zero) : _mm_unpacklo_epi8(alpha, zero);
-        const __m128i n = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(v, a), _mm_mullo_epi16(_mm_sub_epi16(full, a), full)),
-            half);
-        mixed[half_index] = _mm_srli_epi16(_mm_mulhi_epu16(n, inverse), 7);
-    }
-    return _mm_packus_epi16(mixed[0], mixed[1]);
-}
-
 // A 16-byte store; with kStream one that goes to memory past the caches
 // (the output is larger than they are and written once), at an aligned
 // address.
@@ -172,9 +152,9 @@ GWQVX_TARGET_SSSE3 uint32_t Ssse3Blocks(const uint8_t* bgr, const uint8_t* plane
                     }
                     continue;
                 }
-                b0 = MixWithWhite16(b0, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[0])));
-                b1 = MixWithWhite16(b1, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[1])));
-                b2 = MixWithWhite16(b2, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[2])));
+                b0 = MixBytesWithWhite(b0, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[0])));
+                b1 = MixBytesWithWhite(b1, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[1])));
+                b2 = MixBytesWithWhite(b2, _mm_shuffle_epi8(alpha, Mask(kShuffles.spread[2])));
             }
         }
         Store16<kChannels, kStream>(b0, b1, b2, out);
@@ -198,11 +178,6 @@ GWQVX_TARGET_SSSE3 void Ssse3Row(const uint8_t* bgr, const uint8_t* plane, uint8
                            out + size_t(kChannels) * x, width - x);
 }
 
-bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
-
 #endif // GWQVX_SSSE3_ROWS
 
 } // namespace
@@ -216,7 +191,7 @@ BgrRowConverter BgrRowConverterOf(ERowLevel level, uint32_t channels) {
         return channels == 3 ? PortableRow<3> : PortableRow<4>;
     case ERowLevel::kSsse3:
 #if GWQVX_SSSE3_ROWS
-        if (HasSsse3()) {
+        if (SimdLevelRuns(ESimdLevel::kSsse3)) {
             return channels == 3 ? Ssse3Row<3> : Ssse3Row<4>;
         }
 #endif

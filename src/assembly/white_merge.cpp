@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "assembly/white_mix_sse2.h"
 #include "blend/blend_tables.h"
 #include "blend/byte_blocks.h"
 #include "platform/decode_path.h"
@@ -38,16 +35,6 @@ template <uint32_t kBytes> void MergePixels(uint8_t* pixel, const uint8_t* alpha
 }
 
 #if defined(__SSE2__)
-
-// Eight mixes at once, Div255ByShifts in 16-bit words: v * a + 255 *
-// (255 - a) is 65025 - a * (255 - v), and no sum exceeds 65153 + 1 + 254.
-inline __m128i MixWordsWithWhite(__m128i value, __m128i alpha) {
-    const __m128i product = _mm_mullo_epi16(alpha, _mm_sub_epi16(_mm_set1_epi16(255), value));
-    const __m128i rounded = _mm_sub_epi16(_mm_set1_epi16(short(65025 + 128)), product);
-    const __m128i sum =
-        _mm_add_epi16(_mm_add_epi16(rounded, _mm_set1_epi16(1)), _mm_srli_epi16(rounded, 8));
-    return _mm_srli_epi16(sum, 8);
-}
 
 // 16 bytes mixed, with the alpha of each of them in two vectors of words.
 inline void MixBlock(uint8_t* at, __m128i alphaLow, __m128i alphaHigh) {
