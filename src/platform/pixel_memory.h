@@ -18,7 +18,8 @@ void FreePixels(void* pixels);
 // are in memory already, where a fresh buffer would take each of them from
 // the system again. What nobody took is given back when the scope ends.
 // Where the system cannot move pages between buffers this does nothing.
-// One scope at a time on a thread: they do not nest.
+// A scope opened inside another ends the keeping of both when it ends:
+// nothing is lost or freed twice, only the saving.
 class CPageRecycling {
 public:
     CPageRecycling();
