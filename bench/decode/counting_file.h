@@ -31,7 +31,9 @@ public:
     uint32_t Seek(int32_t distance, int32_t origin) override;
     // The file's view, so that the readers take their fast path through
     // this file too (bytes taken from the view are not counted as read).
-    const uint8_t* InView(uint32_t* available) override { return m_file.InView(available); }
+    const uint8_t* InView(uint32_t* available, uint64_t wanted) override {
+        return m_file.InView(available, wanted);
+    }
 
     const SFileUse& Use() const { return m_use; }
 

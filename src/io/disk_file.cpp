@@ -1,12 +1,14 @@
 #include "io/disk_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/decode_path.h"
 #include "platform/file_type.h"
 #include "platform/kelvor_error.h"
+#include "platform/pixel_memory.h"
 
 namespace {
 
@@ -14,12 +16,21 @@ namespace {
 // part answers positions below its failure value only.
 constexpr int64_t kLastPosition = int64_t(INVALID_SET_FILE_POINTER) - 1;
 
-// The largest file mapped. A 32-bit process has 2 GiB of addresses for
-// the file, the canvas and the layers together: larger files are read
-// through the system there, so that the map never costs a decode its
-// memory.
-constexpr uint64_t kLargestMappedFile =
-    sizeof(void*) < 8 ? uint64_t(256) << 20 : uint64_t(SIZE_MAX);
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+
+// The largest file viewed whole; larger ones are read through a window. A
+// 32-bit process has 2 GiB of addresses for the file, the canvas and the
+// layers together, so that a mapping never costs a decode its memory. On
+// the portable build a view is a private copy, whose every page is fresh
+// memory: a window used again costs a fraction of that.
+constexpr uint64_t kLargestWholeView = sizeof(void*) < 8 ? 256 * kMiB : 128 * kMiB;
+// The bytes a window is read in at once, and the most it grows to when a
+// reader wants more in view at once (a whole channel).
+constexpr uint64_t kWindowBytes = 32 * kMiB;
+constexpr uint64_t kLargestWindow = sizeof(void*) < 8 ? 128 * kMiB : 512 * kMiB;
+
+std::atomic<uint64_t> g_largestWholeView{kLargestWholeView};
+std::atomic<uint64_t> g_windowBytes{kWindowBytes};
 
 } // namespace
 
@@ -28,6 +39,15 @@ CKFileDisk::CKFileDisk(const char* path) : m_path{}, m_handle(INVALID_HANDLE_VAL
         RaiseError(ERR_BAD_PARAMETER);
     }
     std::strcpy(m_path, path);
+}
+
+void CKFileDisk::SetWindowing(uint64_t largestWholeView, uint64_t windowBytes) {
+    g_largestWholeView.store(largestWholeView, std::memory_order_relaxed);
+    g_windowBytes.store(std::max<uint64_t>(windowBytes, 1), std::memory_order_relaxed);
+}
+
+void CKFileDisk::ResetWindowing() {
+    SetWindowing(kLargestWholeView, kWindowBytes);
 }
 
 CKFileDisk::~CKFileDisk() {
@@ -77,16 +97,16 @@ void CKFileDisk::Open(int32_t mode) {
     m_viewWanted = mode == 1 && FastDecodePath();
 }
 
-// Maps the whole file when it can be, keeping the system's position; a
-// file that cannot be mapped (no bytes, not a plain file, no address space
-// for it, a size that changed meanwhile) is read through the system as
-// before.
+// Views the file, keeping the system's position: whole when it is small
+// enough and can be mapped, else through a window. A file that cannot be
+// viewed (no bytes, a size or position the system does not give) is read
+// through the system as before.
 void CKFileDisk::MapForReading() {
     m_viewWanted = false;
     DWORD high = 0;
     const DWORD low = GetFileSize(m_handle, &high);
     const uint64_t size = uint64_t(high) << 32 | low;
-    if (low == INVALID_FILE_SIZE || size == 0 || size > kLargestMappedFile) {
+    if (low == INVALID_FILE_SIZE || size == 0) {
         return;
     }
     LONG positionHigh = 0;
@@ -94,34 +114,157 @@ void CKFileDisk::MapForReading() {
     if (position == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
         return;
     }
+    m_position = uint64_t(uint32_t(positionHigh)) << 32 | position;
+    m_windowBytes = g_windowBytes.load(std::memory_order_relaxed);
+    if (size <= g_largestWholeView.load(std::memory_order_relaxed) && MapWhole(size)) {
+        return;
+    }
+    // The window starts empty: the first read or view fills it.
+    m_viewKind = EView::kWindow;
+    m_view = m_window;
+    m_viewStart = 0;
+    m_viewLength = 0;
+    m_viewSize = size;
+}
+
+// Maps the whole file of `size` bytes; false when it cannot be mapped (no
+// address space for it, a size that changed meanwhile).
+bool CKFileDisk::MapWhole(uint64_t size) {
     HANDLE mapping = CreateFileMappingA(m_handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!mapping) {
-        return;
+        return false;
     }
     void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     CloseHandle(mapping); // the view keeps what it needs
     if (!view) {
-        return;
+        return false;
     }
     DWORD highAfter = 0;
     const DWORD lowAfter = GetFileSize(m_handle, &highAfter);
-    if (lowAfter != low || highAfter != high) {
+    if ((uint64_t(highAfter) << 32 | lowAfter) != size) {
         UnmapViewOfFile(view); // the file changed under the view
-        return;
+        return false;
     }
+    m_viewKind = EView::kWhole;
     m_view = static_cast<const uint8_t*>(view);
+    m_viewStart = 0;
+    m_viewLength = size;
     m_viewSize = size;
-    m_position = uint64_t(uint32_t(positionHigh)) << 32 | position;
+    return true;
 }
 
 void CKFileDisk::Unmap() {
     m_viewWanted = false;
-    if (m_view) {
+    if (m_viewKind == EView::kWhole) {
         UnmapViewOfFile(m_view);
-        m_view = nullptr;
-        m_viewSize = 0;
-        m_position = 0;
     }
+    FreePixels(m_window);
+    m_window = nullptr;
+    m_windowCapacity = 0;
+    m_viewKind = EView::kNone;
+    m_view = nullptr;
+    m_viewStart = 0;
+    m_viewLength = 0;
+    m_viewSize = 0;
+    m_position = 0;
+}
+
+uint64_t CKFileDisk::ReadAt(uint64_t position, uint8_t* to, uint64_t count, bool* failed) {
+    LONG high = LONG(uint32_t(position >> 32));
+    if (SetFilePointer(m_handle, LONG(uint32_t(position)), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
+        GetLastError() != ERROR_SUCCESS) {
+        *failed = true;
+        return 0;
+    }
+    constexpr uint64_t kPiece = uint64_t(1) << 30;
+    uint64_t done = 0;
+    while (done < count) {
+        const DWORD piece = DWORD(std::min(count - done, kPiece));
+        DWORD got = 0;
+        const BOOL ok = ReadFile(m_handle, to + done, piece, &got, nullptr);
+        done += got;
+        // As Read through the system: nothing read is the end of the file;
+        // a failure after some bytes is the end only when the system says so.
+        if (!ok && got > 0 && GetLastError() != ERROR_HANDLE_EOF) {
+            *failed = true;
+            break;
+        }
+        if (!ok || got == 0) {
+            break;
+        }
+    }
+    return done;
+}
+
+bool CKFileDisk::Bring(uint64_t position, uint64_t wanted) {
+    const uint64_t rest = position < m_viewSize ? m_viewSize - position : 0;
+    const uint64_t needed = std::min(std::max<uint64_t>(wanted, 1), rest);
+    const uint64_t viewEnd = m_viewStart + m_viewLength;
+    if (needed == 0 || (position >= m_viewStart && position + needed <= viewEnd)) {
+        return true;
+    }
+    const uint64_t length =
+        std::min({std::max(wanted, m_windowBytes), rest, kLargestWindow, uint64_t(SIZE_MAX)});
+    // The bytes from `position` that the window holds already stay.
+    const bool inside = position >= m_viewStart && position < viewEnd;
+    const uint8_t* keptFrom = inside ? m_view + (position - m_viewStart) : nullptr;
+    const uint64_t kept = inside ? viewEnd - position : 0;
+    uint8_t* window = m_window;
+    if (m_windowCapacity < length) {
+        window = static_cast<uint8_t*>(AllocatePixels(size_t(length)));
+        if (!window) {
+            return false;
+        }
+    }
+    if (kept > 0) {
+        std::memmove(window, keptFrom, size_t(kept));
+    }
+    if (window != m_window) {
+        FreePixels(m_window);
+        m_window = window;
+        m_windowCapacity = length;
+    }
+    m_view = m_window;
+    m_viewStart = position;
+    m_viewLength = kept;
+    bool failed = false;
+    m_viewLength += ReadAt(position + kept, m_window + kept, length - kept, &failed);
+    return !failed;
+}
+
+// A read while the file is in view. Bytes the window does not hold are
+// brought into it, or, for a read larger than a window, read straight
+// through the system.
+uint32_t CKFileDisk::ReadViewed(uint8_t* to, uint32_t count) {
+    const uint64_t left = m_position < m_viewSize ? m_viewSize - m_position : 0;
+    const uint64_t wanted = std::min<uint64_t>(count, left);
+    uint64_t got = 0;
+    while (got < wanted) {
+        const uint64_t at = m_position + got;
+        if (at >= m_viewStart && at < m_viewStart + m_viewLength) {
+            const uint64_t piece = std::min(wanted - got, m_viewStart + m_viewLength - at);
+            std::memcpy(to + got, m_view + (at - m_viewStart), size_t(piece));
+            got += piece;
+            continue;
+        }
+        if (m_viewKind == EView::kWhole) {
+            break; // a whole view holds every byte up to its size
+        }
+        if (wanted - got < m_windowBytes && Bring(at, wanted - got) && at >= m_viewStart &&
+            at < m_viewStart + m_viewLength) {
+            continue;
+        }
+        bool failed = false;
+        got += ReadAt(at, to + got, wanted - got, &failed);
+        if (failed) {
+            m_position += got;
+            RaiseError(ERR_READ);
+        }
+        break;
+    }
+    m_position += got;
+    return static_cast<uint32_t>(got);
 }
 
 void CKFileDisk::Write(const void* buffer, uint32_t count) {
@@ -147,13 +290,8 @@ uint32_t CKFileDisk::Read(void* buffer, uint32_t count, uint8_t exact) {
     if ((m_mode != 1 && m_mode != 2) || m_handle == INVALID_HANDLE_VALUE || !buffer) {
         RaiseError(ERR_BAD_PARAMETER);
     }
-    if (m_view) {
-        const uint64_t left = m_position < m_viewSize ? m_viewSize - m_position : 0;
-        const uint32_t got = static_cast<uint32_t>(std::min<uint64_t>(count, left));
-        if (got > 0) {
-            std::memcpy(buffer, m_view + m_position, got);
-        }
-        m_position += got;
+    if (m_viewKind != EView::kNone) {
+        const uint32_t got = ReadViewed(static_cast<uint8_t*>(buffer), count);
         if (exact && got < count) {
             RaiseError(ERR_READ);
         }
@@ -196,7 +334,7 @@ uint32_t CKFileDisk::GetSize() {
     if (!IsOpen()) {
         RaiseError(ERR_BAD_PARAMETER);
     }
-    if (m_view) {
+    if (m_viewKind != EView::kNone) {
         return static_cast<uint32_t>(m_viewSize); // the low 32 bits, as the system answers
     }
     DWORD size = GetFileSize(m_handle, nullptr);
@@ -213,7 +351,7 @@ uint32_t CKFileDisk::Seek(int32_t distance, int32_t origin) {
     if (origin < 0 || origin > 2) {
         RaiseError(ERR_SEEK);
     }
-    if (m_view) {
+    if (m_viewKind != EView::kNone) {
         const uint64_t bases[3] = {0, m_position, m_viewSize};
         const int64_t target = int64_t(bases[origin]) + distance;
         if (target < 0 || target > kLastPosition) {
@@ -229,17 +367,21 @@ uint32_t CKFileDisk::Seek(int32_t distance, int32_t origin) {
     return position;
 }
 
-const uint8_t* CKFileDisk::InView(uint32_t* available) {
+const uint8_t* CKFileDisk::InView(uint32_t* available, uint64_t wanted) {
     *available = 0;
     if (m_viewWanted && IsOpen()) {
         MapForReading();
     }
-    if (!m_view || !IsOpen()) {
+    if (m_viewKind == EView::kNone || !IsOpen()) {
         return nullptr;
     }
-    if (m_position < m_viewSize) {
-        *available = static_cast<uint32_t>(std::min<uint64_t>(m_viewSize - m_position, UINT32_MAX));
-        return m_view + m_position;
+    if (m_viewKind == EView::kWindow && !Bring(m_position, wanted)) {
+        return nullptr;
     }
-    return m_view + m_viewSize;
+    const uint64_t viewEnd = m_viewStart + m_viewLength;
+    if (m_position >= m_viewStart && m_position < viewEnd) {
+        *available = static_cast<uint32_t>(std::min<uint64_t>(viewEnd - m_position, UINT32_MAX));
+        return m_view + (m_position - m_viewStart);
+    }
+    return m_position >= m_viewSize && m_view ? m_view + m_viewLength : nullptr;
 }

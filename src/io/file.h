@@ -22,10 +22,14 @@ public:
     // the end. Answers the new position; Seek(0, 1) asks for the current one.
     virtual uint32_t Seek(int32_t distance, int32_t origin) = 0;
 
-    // The bytes from the current position to the end of the file when the
-    // whole file lies in memory (a mapped disk file): their address, with
-    // their number in *available; null when the file is not in view, and
-    // then every byte must be read. The position does not move: a reader
-    // that takes bytes from the view moves past them with Seek.
-    virtual const uint8_t* InView(uint32_t* available);
+    // The bytes from the current position on that the file holds in
+    // memory (a disk file in view): their address, with their number in
+    // *available; null when the file is not in view, and then every byte
+    // must be read. `wanted` is the number of bytes the reader means to take
+    // from here: a file that holds only a window of itself brings at least
+    // that many into view (no more than it has, and up to a limit of its
+    // own), so a view may end before the file does. The position does not
+    // move: a reader that takes bytes from the view moves past them with
+    // Seek.
+    virtual const uint8_t* InView(uint32_t* available, uint64_t wanted);
 };

@@ -127,7 +127,8 @@ uint32_t CKFileMemory::Seek(int32_t distance, int32_t origin) {
     return static_cast<uint32_t>(m_position);
 }
 
-const uint8_t* CKFileMemory::InView(uint32_t* available) {
+// All of the bytes are in view, whatever the reader wants.
+const uint8_t* CKFileMemory::InView(uint32_t* available, uint64_t) {
     *available = 0;
     if ((m_mode != 1 && m_mode != 2) || !Data()) {
         return nullptr;

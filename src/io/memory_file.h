@@ -32,7 +32,7 @@ public:
     uint32_t Seek(int32_t distance, int32_t origin) override;
     // The bytes from the position on, while the file is open for reading,
     // as a mapped disk file offers its view.
-    const uint8_t* InView(uint32_t* available) override;
+    const uint8_t* InView(uint32_t* available, uint64_t wanted) override;
 
     bool IsOpen() const { return m_mode != 0; }
     int32_t Mode() const { return m_mode; }

@@ -26,7 +26,9 @@ public:
     uint32_t Seek(int32_t distance, int32_t origin) override;
     // The inner file's bytes in view: the readers that take them move the
     // file with Seek, so the position kept here stays right.
-    const uint8_t* InView(uint32_t* available) override { return m_inner.InView(available); }
+    const uint8_t* InView(uint32_t* available, uint64_t wanted) override {
+        return m_inner.InView(available, wanted);
+    }
 
     // The position after the last operation that got one; -1 before the
     // file was opened.

@@ -3,13 +3,15 @@
 // (every depth and compression, masks, stored composites with and without
 // transparency, version 3), every prefix of a few small files and a set of
 // byte changes of them give the same result and the same bytes of every
-// output under both paths.
+// output under both paths, the fast one with the file viewed whole and
+// through a small window.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
+#include "io/disk_file.h"
 #include "platform/decode_path.h"
 #include "support/composite_blocks.h"
 #include "support/layer_model.h"
@@ -68,14 +70,22 @@ SOutcome DecodeAll(const char* path, EDecodePath way) {
     return o;
 }
 
+// The fast path decodes each file twice: viewed whole, and through a
+// window of a few bytes, which the reader's channels and blocks cross.
 void ExpectSameOnBothPaths(CSweepFile& file, const std::vector<uint8_t>& bytes) {
     const char* path = file.Write(bytes);
     const SOutcome reference = DecodeAll(path, EDecodePath::kReference);
     const SOutcome fast = DecodeAll(path, EDecodePath::kFast);
-    EXPECT_EQ(fast.image, reference.image);
-    EXPECT_EQ(fast.frame, reference.frame);
-    EXPECT_EQ(fast.thumbnail, reference.thumbnail);
-    EXPECT_TRUE(fast == reference) << "the outputs differ";
+    CKFileDisk::SetWindowing(0, 61);
+    const SOutcome windowed = DecodeAll(path, EDecodePath::kFast);
+    CKFileDisk::ResetWindowing();
+    for (const SOutcome* o : {&fast, &windowed}) {
+        SCOPED_TRACE(o == &fast ? "viewed whole" : "through a window");
+        EXPECT_EQ(o->image, reference.image);
+        EXPECT_EQ(o->frame, reference.frame);
+        EXPECT_EQ(o->thumbnail, reference.thumbnail);
+        EXPECT_TRUE(*o == reference) << "the outputs differ";
+    }
 }
 
 // The corpus: named files of every kind the builders make.

@@ -42,7 +42,26 @@ public:
     void Open(int32_t mode) override {
         CKFileDisk::Open(mode);
         uint32_t available = 0;
-        InView(&available);
+        InView(&available, 0);
+    }
+};
+
+// A disk file read through a window of three bytes from the start, so that
+// the contract's reads and seeks cross the window's edges.
+class CWindowedDiskFile : public CKFileDisk {
+public:
+    using CKFileDisk::CKFileDisk;
+    void Open(int32_t mode) override {
+        CKFileDisk::SetWindowing(0, 3);
+        try {
+            CKFileDisk::Open(mode);
+            uint32_t available = 0;
+            InView(&available, 0);
+        } catch (...) {
+            CKFileDisk::ResetWindowing();
+            throw;
+        }
+        CKFileDisk::ResetWindowing();
     }
 };
 
@@ -58,20 +77,19 @@ private:
     int m_made = 0;
 };
 
-// The mapped file (the fast path) and the file read through the system
-// keep the same contract.
-INSTANTIATE_TEST_SUITE_P(Disk, FileContractTest,
-                         ::testing::Values(SFileKind{"DiskMapped",
-                                                     [] {
-                                                         return std::unique_ptr<FileFactory>(
-                                                             new CDiskFiles<CViewedDiskFile>);
-                                                     }},
-                                           SFileKind{"DiskReadThrough",
-                                                     [] {
-                                                         return std::unique_ptr<FileFactory>(
-                                                             new CDiskFiles<CReadThroughDiskFile>);
-                                                     }}),
-                         FileKindName);
+// The file viewed whole and through a window (the fast path) and the file
+// read through the system keep the same contract.
+INSTANTIATE_TEST_SUITE_P(
+    Disk, FileContractTest,
+    ::testing::Values(
+        SFileKind{"DiskMapped",
+                  [] { return std::unique_ptr<FileFactory>(new CDiskFiles<CViewedDiskFile>); }},
+        SFileKind{"DiskWindowed",
+                  [] { return std::unique_ptr<FileFactory>(new CDiskFiles<CWindowedDiskFile>); }},
+        SFileKind{
+            "DiskReadThrough",
+            [] { return std::unique_ptr<FileFactory>(new CDiskFiles<CReadThroughDiskFile>); }}),
+    FileKindName);
 
 const Bytes kTen = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
@@ -97,32 +115,32 @@ protected:
 TEST_F(DiskFileTest, AFileOpenForReadingIsInView) {
     CKFileDisk file(m_dir.Write("ten", kTen).c_str());
     file.Open(1);
-    EXPECT_FALSE(file.Mapped()) << "nothing asked for the view yet";
+    EXPECT_FALSE(file.Viewed()) << "nothing asked for the view yet";
     uint32_t available = 0;
     file.Seek(3, 0);
-    const uint8_t* view = file.InView(&available);
-    ASSERT_TRUE(file.Mapped());
+    const uint8_t* view = file.InView(&available, 0);
+    ASSERT_TRUE(file.Viewed());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(available, 7u);
     EXPECT_EQ(view[0], '3');
     file.Seek(20, 0);
-    EXPECT_NE(file.InView(&available), nullptr);
+    EXPECT_NE(file.InView(&available, 0), nullptr);
     EXPECT_EQ(available, 0u) << "past the end nothing is in view";
     file.Close();
-    EXPECT_EQ(file.InView(&available), nullptr);
+    EXPECT_EQ(file.InView(&available, 0), nullptr);
 
     CKFileDisk empty(m_dir.Write("empty", Bytes{}).c_str());
     empty.Open(1);
-    EXPECT_EQ(empty.InView(&available), nullptr);
-    EXPECT_FALSE(empty.Mapped());
+    EXPECT_EQ(empty.InView(&available, 0), nullptr);
+    EXPECT_FALSE(empty.Viewed());
     uint8_t byte = 0;
     EXPECT_EQ(empty.Read(&byte, 1, 0), 0u);
     empty.Close();
 
     CKFileDisk both(m_dir.Write("both", kTen).c_str());
     both.Open(2);
-    EXPECT_EQ(both.InView(&available), nullptr);
-    EXPECT_FALSE(both.Mapped());
+    EXPECT_EQ(both.InView(&available, 0), nullptr);
+    EXPECT_FALSE(both.Viewed());
     both.Close();
 }
 
@@ -133,11 +151,85 @@ TEST_F(DiskFileTest, AFileCutShortWhileInViewKeepsItsBytes) {
     CKFileDisk file(path.c_str());
     file.Open(1);
     uint32_t available = 0;
-    ASSERT_NE(file.InView(&available), nullptr);
+    ASSERT_NE(file.InView(&available, 0), nullptr);
     fs::resize_file(path, 0);
     uint8_t bytes[10] = {};
     EXPECT_EQ(file.Read(bytes, 10, 1), 10u);
     EXPECT_EQ(bytes[9], '9');
+    file.Close();
+}
+
+// A file larger than a whole view is read through a window: a reader that
+// wants bytes in view gets at least those it wants (as far as the file
+// goes), the window moves on as reads pass its end, and reads straddling
+// it, or larger than it, get every byte.
+TEST_F(DiskFileTest, ALargeFileIsInViewThroughAWindow) {
+    Bytes hundred(100);
+    for (size_t i = 0; i < hundred.size(); ++i) {
+        hundred[i] = uint8_t(i);
+    }
+    CKFileDisk::SetWindowing(50, 8);
+    CKFileDisk file(m_dir.Write("hundred", hundred).c_str());
+    file.Open(1);
+    uint32_t available = 0;
+    const uint8_t* view = file.InView(&available, 0);
+    CKFileDisk::ResetWindowing();
+    ASSERT_TRUE(file.Windowed());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(available, 8u);
+    EXPECT_EQ(view[7], 7);
+    file.Seek(5, 0);
+    view = file.InView(&available, 40);
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(available, 40u);
+    EXPECT_EQ(view[39], 44);
+    file.Seek(93, 0);
+    view = file.InView(&available, 40);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(available, 7u) << "no further than the file goes";
+    EXPECT_EQ(view[6], 99);
+
+    struct SRead {
+        uint32_t at, count, got;
+    };
+    for (SRead r : {SRead{0, 3, 3}, SRead{6, 5, 5}, SRead{20, 30, 30}, SRead{95, 9, 5},
+                    SRead{100, 1, 0}, SRead{150, 4, 0}}) {
+        SCOPED_TRACE(r.at);
+        uint8_t bytes[40] = {};
+        file.Seek(int32_t(r.at), 0);
+        EXPECT_EQ(file.Read(bytes, r.count, 0), r.got);
+        for (uint32_t i = 0; i < r.got; ++i) {
+            EXPECT_EQ(bytes[i], r.at + i);
+        }
+        EXPECT_EQ(file.Seek(0, 1), r.at + r.got);
+    }
+    EXPECT_EQ(file.GetSize(), 100u);
+    file.Seek(-4, 2);
+    view = file.InView(&available, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view[0], 96);
+    file.Close();
+    EXPECT_FALSE(file.Viewed());
+}
+
+// A file cut short by another writer while a window of it is in view: what
+// the window holds stays, reads beyond it come up short, nothing fails.
+TEST_F(DiskFileTest, AFileCutShortWhileWindowedReadsShort) {
+    CKFileDisk::SetWindowing(0, 4);
+    const std::string path = m_dir.Write("cut", kTen);
+    CKFileDisk file(path.c_str());
+    file.Open(1);
+    uint32_t available = 0;
+    ASSERT_NE(file.InView(&available, 0), nullptr);
+    CKFileDisk::ResetWindowing();
+    fs::resize_file(path, 6);
+    uint8_t bytes[10] = {};
+    EXPECT_EQ(file.Read(bytes, 10, 0), 6u);
+    EXPECT_EQ(bytes[5], '5');
+    EXPECT_EQ(file.Read(bytes, 1, 0), 0u);
+    EXPECT_EQ(RaisedBy([&] { file.Read(bytes, 1, 1); }), ERR_READ);
+    file.Seek(8, 0);
+    EXPECT_EQ(file.InView(&available, 2), nullptr) << "the bytes are gone";
     file.Close();
 }
 
@@ -148,7 +240,7 @@ TEST_F(DiskFileTest, AViewMadeAfterReadsStartsWhereTheyStopped) {
     uint8_t bytes[4] = {};
     EXPECT_EQ(file.Read(bytes, 4, 1), 4u);
     uint32_t available = 0;
-    const uint8_t* view = file.InView(&available);
+    const uint8_t* view = file.InView(&available, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(available, 6u);
     EXPECT_EQ(view[0], '4');

@@ -1,7 +1,7 @@
-// The pages of a file's private copy, let go while a CPageRecycling lives
-// on the thread, become the next large pixel buffer; only one copy is
-// kept, none outside such a scope, and what nobody took is freed when the
-// scope ends.
+// The pages of a file's private copy or of a large pixel buffer, let go
+// while a CPageRecycling lives on the thread, become the next large pixel
+// buffer; only one is kept, none outside such a scope, and what nobody
+// took is freed when the scope ends.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -73,6 +73,23 @@ TEST(PageRecycling, ALetGoCopyBecomesTheNextLargeBuffer) {
         EXPECT_EQ(pixels[wanted - 1], 0x5A);
         FreePixels(pixels);
     }
+}
+
+// A large pixel buffer freed inside a scope (the disk file's read window)
+// is kept the same way; a small one is simply freed.
+TEST(PageRecycling, AFreedLargeBufferBecomesTheNextOne) {
+    uint8_t* window = static_cast<uint8_t*>(AllocatePixels(5 * kMiB));
+    ASSERT_NE(window, nullptr);
+    std::memset(window, 0x33, 5 * kMiB);
+    const CPageRecycling recycling;
+    FreePixels(AllocatePixels(100));
+    FreePixels(window);
+    EXPECT_TRUE(Mapped(window, 5 * kMiB));
+    uint8_t* pixels = static_cast<uint8_t*>(AllocatePixels(8 * kMiB));
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[5 * kMiB - 1], 0x33) << "the freed buffer's pages were taken over";
+    std::memset(pixels, 0x5A, 8 * kMiB);
+    FreePixels(pixels);
 }
 
 TEST(PageRecycling, OnlyOneCopyInsideAScopeIsKeptAndTheRestIsFreed) {

@@ -44,12 +44,12 @@ uint32_t CMemoryFile::Seek(int32_t distance, int32_t origin) {
     return CKFileMemory::Seek(distance, origin);
 }
 
-const uint8_t* CMemoryFile::InView(uint32_t* available) {
+const uint8_t* CMemoryFile::InView(uint32_t* available, uint64_t wanted) {
     if (!m_inView) {
         *available = 0;
         return nullptr;
     }
-    return CKFileMemory::InView(available);
+    return CKFileMemory::InView(available, wanted);
 }
 
 } // namespace qvxtest

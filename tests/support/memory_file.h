@@ -20,7 +20,7 @@ public:
     uint32_t Read(void* buffer, uint32_t count, uint8_t exact) override;
     uint32_t Seek(int32_t distance, int32_t origin) override;
     // The bytes, once SetInView(true) has put them in view.
-    const uint8_t* InView(uint32_t* available) override;
+    const uint8_t* InView(uint32_t* available, uint64_t wanted) override;
 
     // Makes Open(1) fail as for a file that does not exist.
     void SetMissing(bool missing) { m_missing = missing; }

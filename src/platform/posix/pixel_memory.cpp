@@ -1,8 +1,9 @@
 // Pixel buffers on POSIX: small ones from the C heap, large ones mapped
 // whole and offered to the kernel for transparent huge pages. A header in
 // front of the pixels says which, and how much was mapped. On Linux a large
-// buffer may take over the pages a file's private copy left behind
-// (CPageRecycling), moved and resized by mremap.
+// buffer may take over the pages a file's private copy or a large buffer
+// freed before it left behind (CPageRecycling), moved and resized by
+// mremap.
 #include "platform/pixel_memory.h"
 
 #include <sys/mman.h>
@@ -117,7 +118,9 @@ void FreePixels(void* pixels) {
     }
     SPixelHeader* header = HeaderOf(pixels);
     if (header->kind == kMapped) {
-        munmap(header, header->mapped);
+        if (!RecyclePages(header, header->mapped)) {
+            munmap(header, header->mapped);
+        }
     } else {
         std::free(header);
     }

@@ -44,17 +44,34 @@ void StoreRows(const SDibView& dib, const SChannelRows& rows, const RECT& rect,
     }
 }
 
+// The most bytes the stored rows of a channel of `size` bytes take as a
+// writer stores them: raw rows exactly; run-length rows packed no worse than
+// literal packets of 128 bytes; a deflate stream no worse than fixed codes
+// of nine bits a byte. A stream that takes more is still decoded, step by
+// step.
+uint64_t StoredBytesAtMost(uint16_t code, uint64_t size, uint32_t rowBytes, int64_t height) {
+    switch (code) {
+    case kChannelRaw:
+        return size;
+    case kChannelRunLength:
+        return size + (uint64_t(rowBytes) + 127) / 128 * uint64_t(height);
+    default:
+        return size + size / 8 + 1024;
+    }
+}
+
 // The channel's bytes in view from the file's position, with their number
 // in *available; null when the fast path is off, the channel has no rows
 // of bytes, or nothing is in view. *size is the bytes of all its rows.
-const uint8_t* ChannelInView(vcKFile& file, const SChannelRows& rows, const RECT& rect,
-                             uint32_t* available, uint64_t* size) {
+const uint8_t* ChannelInView(vcKFile& file, uint16_t code, const SChannelRows& rows,
+                             const RECT& rect, uint32_t* available, uint64_t* size) {
     const int64_t height = int64_t(rect.bottom) - rect.top;
     if (!FastDecodePath() || rows.count == 0 || height <= 0) {
         return nullptr;
     }
     *size = uint64_t(rows.count) * uint64_t(height);
-    const uint8_t* bytes = file.InView(available);
+    const uint8_t* bytes =
+        file.InView(available, StoredBytesAtMost(code, *size, rows.count, height));
     return bytes && *available > 0 ? bytes : nullptr;
 }
 
@@ -76,11 +93,11 @@ bool TakeFromView(vcKFile& file, uint64_t taken) {
 // rows one after another and the bytes of the view they took, or null with
 // the reason. The rows are stored once the file has moved past those bytes.
 template <class TRowsOf>
-EInView DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                          const RECT& rect, TRowsOf rowsOf) {
+EInView DecodeWholeInView(vcKFile& file, uint16_t code, const SDibView& dib,
+                          const SChannelRows& rows, const RECT& rect, TRowsOf rowsOf) {
     uint32_t available = 0;
     uint64_t size = 0;
-    const uint8_t* input = ChannelInView(file, rows, rect, &available, &size);
+    const uint8_t* input = ChannelInView(file, code, rows, rect, &available, &size);
     if (!input) {
         return EInView::kStepAside;
     }
@@ -102,7 +119,7 @@ EInView DecodeWholeInView(vcKFile& file, const SDibView& dib, const SChannelRows
 EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                             const RECT& rect, SChannelScratch& inflated) {
     return DecodeWholeInView(
-        file, dib, rows, rect,
+        file, kChannelDeflate, dib, rows, rect,
         [&](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
             EInView* outcome) -> const uint8_t* {
             // More than a stream of these bytes can hold is never clean:
@@ -171,7 +188,7 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint32_t c
 
 EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                         const RECT& rect) {
-    return DecodeWholeInView(file, dib, rows, rect,
+    return DecodeWholeInView(file, kChannelRaw, dib, rows, rect,
                              [](const uint8_t* input, uint32_t available, uint64_t size,
                                 uint64_t* consumed, EInView*) -> const uint8_t* {
                                  *consumed = size;
@@ -185,7 +202,7 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
                               const RECT& rect, SChannelScratch& scratch) {
     uint32_t available = 0;
     uint64_t size = 0;
-    const uint8_t* start = ChannelInView(file, rows, rect, &available, &size);
+    const uint8_t* start = ChannelInView(file, kChannelRunLength, rows, rect, &available, &size);
     if (!start) {
         return EInView::kStepAside;
     }
