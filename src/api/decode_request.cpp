@@ -6,6 +6,7 @@
 
 #include "blend/blend_tables.h"
 #include "io/disk_file.h"
+#include "platform/block_reuse.h"
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 
@@ -104,6 +105,8 @@ KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile*
 KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDecoder* decoder) {
     request.description.formatInfo.options = kDecodeOptions;
     request.conduit.SetFormatOptions(kDecodeOptions);
+    // Each layer's blocks take over the pages of the last one's.
+    CBlockReuse reuse;
     return RunReader(request.conduit, request.state, file, decoder);
 }
 

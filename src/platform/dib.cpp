@@ -194,7 +194,10 @@ KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t dept
     if (!DibBytesFit(offset + pixelBytes)) {
         return ERR_OUT_OF_MEMORY;
     }
-    HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(offset + pixelBytes));
+    // A bitmap filled with a colour is written whole here: its block need
+    // not be zeroed first.
+    HGLOBAL block = GlobalAlloc(fill != 0 ? UINT(GMEM_MOVEABLE) : UINT(GHND),
+                                static_cast<SIZE_T>(offset + pixelBytes));
     if (!block) {
         return ERR_OUT_OF_MEMORY;
     }
@@ -203,6 +206,9 @@ KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t dept
         if (!dib.Data()) {
             GlobalFree(block);
             return ERR_OUT_OF_MEMORY;
+        }
+        if (fill != 0) {
+            std::memset(dib.Data(), 0, static_cast<size_t>(offset));
         }
         WriteHeader(dib.Data(), uint32_t(width), uint32_t(height), depth, stride);
         WriteChannelColourTable(dib.Data() + kDibHeaderBytes, depth, grey);

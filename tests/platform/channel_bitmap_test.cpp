@@ -1,10 +1,15 @@
 // Channel bitmaps: header, colour table and fill of each depth, empty ones
-// included; the sizes and depths that are refused.
+// included, in fresh and in used memory; the sizes and depths that are
+// refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/block_reuse.h"
 #include "platform/dib.h"
 #include "platform/testing.h"
 #include "reader/channel_fixture.h"
+#include "support/composite_blocks.h"
 #include "support/leak_check.h"
 
 namespace qvxtest {
@@ -78,6 +83,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SBitmapCase{"NoRows24", 5, 0, 24, 0, 255, 16, 0},
                       SBitmapCase{"NothingOneBit", 0, 0, 1, 0, 0, 0, 2}),
     [](const ::testing::TestParamInfo<SBitmapCase>& info) { return info.param.name; });
+
+// A bitmap with a fill, made in memory that held other bytes (a large
+// block freed and taken again inside a CBlockReuse scope), is the same
+// block byte for byte as one made in fresh memory: header, colour table,
+// pixels and row ends.
+TEST(ChannelBitmap, AFilledBitmapInUsedMemoryIsTheSameAsInFreshMemory) {
+    struct SCase {
+        int64_t width, height;
+        uint16_t depth;
+        uint8_t grey, fill;
+    };
+    for (SCase c :
+         {SCase{1401, 1000, 24, 0, 255}, SCase{2101, 2100, 8, 0, 7}, SCase{2101, 2100, 8, 1, 9}}) {
+        SCOPED_TRACE(c.depth * 10 + c.grey);
+        CLeakCheck leaks;
+        CBitmap fresh;
+        ASSERT_EQ(CreateChannelBitmap(c.width, c.height, c.depth, c.grey, c.fill, fresh.Out()),
+                  ERR_NONE);
+        const size_t size = GlobalSize(fresh.Get());
+        ASSERT_GE(size, size_t(4) << 20) << "large enough to be kept";
+        CBitmap used;
+        {
+            const CBlockReuse reuse;
+            HGLOBAL before = GlobalAlloc(GMEM_MOVEABLE, size);
+            void* memory = GlobalLock(before);
+            ASSERT_NE(memory, nullptr);
+            std::memset(memory, 0x5A, size);
+            GlobalUnlock(before);
+            GlobalFree(before);
+            ASSERT_EQ(CreateChannelBitmap(c.width, c.height, c.depth, c.grey, c.fill, used.Out()),
+                      ERR_NONE);
+            EXPECT_EQ(GlobalLock(used.Get()), memory) << "the freed block was taken again";
+            GlobalUnlock(used.Get());
+        }
+        EXPECT_TRUE(GlobalBytes(used.Get()) == GlobalBytes(fresh.Get()));
+    }
+}
 
 TEST(ChannelBitmap, RefusesDepthsAndSizesItCannotMake) {
     CLeakCheck leaks;

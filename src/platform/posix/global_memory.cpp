@@ -5,11 +5,12 @@
 // lives. Blocks never move, so a lock only counts. A request above 2 GiB
 // fails as it would on the 32-bit platform.
 //
-// Large zeroed blocks (canvases, planes) are mapped from the system on
+// Large blocks (canvases, layers, planes) are mapped from the system on
 // their own, aligned to 2 MiB and marked for huge pages: fresh memory then
 // costs one fault per 2 MiB instead of one per 4 KiB, and comes zeroed.
-// Blocks that need not be zeroed come from the C heap, which hands freed
-// memory out again without new faults.
+// Inside a CBlockReuse scope, such a block freed is kept for the next
+// request that fits it. Small blocks come from the C heap, which hands
+// freed memory out again without new faults.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/block_reuse.h"
 #include "platform/posix/huge_mapping.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -28,8 +30,78 @@ constexpr size_t kLargestBlock = size_t(1) << 31;
 // Blocks from this size on are mapped on their own.
 constexpr size_t kMappedBlock = size_t(4) << 20;
 
+// The large blocks a CBlockReuse of this thread keeps: whole mappings and
+// their lengths. Kept blocks are no longer in the heap's table.
+struct SKeptBlocks {
+    static constexpr int kMost = 2;
+    int scopes = 0;
+    int count = 0;
+    void* memory[kMost] = {};
+    size_t length[kMost] = {};
+};
+
+thread_local SKeptBlocks t_kept;
+
 void UnmapLargeBlock(void* memory, size_t bytes) {
     ::munmap(memory, HugePageLength(bytes));
+}
+
+// Keeps a freed large block of `bytes` bytes for reuse, the oldest kept
+// one making room; false outside a scope.
+bool KeepLargeBlock(void* memory, size_t bytes) {
+    SKeptBlocks& kept = t_kept;
+    if (kept.scopes == 0) {
+        return false;
+    }
+    if (kept.count == SKeptBlocks::kMost) {
+        ::munmap(kept.memory[0], kept.length[0]);
+        kept.memory[0] = kept.memory[1];
+        kept.length[0] = kept.length[1];
+        kept.count = 1;
+    }
+    kept.memory[kept.count] = memory;
+    kept.length[kept.count] = HugePageLength(bytes);
+    ++kept.count;
+    return true;
+}
+
+// The smallest kept block that holds `bytes` bytes, cut to the length a
+// fresh one would have; null when none does.
+void* TakeKeptBlock(size_t bytes) {
+    SKeptBlocks& kept = t_kept;
+    const size_t length = HugePageLength(bytes);
+    int best = -1;
+    for (int i = 0; i < kept.count; ++i) {
+        if (kept.length[i] >= length && (best < 0 || kept.length[i] < kept.length[best])) {
+            best = i;
+        }
+    }
+    if (best < 0) {
+        return nullptr;
+    }
+    void* memory = kept.memory[best];
+    if (kept.length[best] > length) {
+        ::munmap(static_cast<uint8_t*>(memory) + length, kept.length[best] - length);
+    }
+    for (int i = best; i + 1 < kept.count; ++i) {
+        kept.memory[i] = kept.memory[i + 1];
+        kept.length[i] = kept.length[i + 1];
+    }
+    --kept.count;
+    return memory;
+}
+
+// Memory for a large block: a kept one (zeroed here when asked for), or a
+// fresh mapping, which comes zeroed.
+void* MapLargeBlock(size_t bytes, bool zeroed) {
+    void* memory = TakeKeptBlock(bytes);
+    if (memory) {
+        if (zeroed) {
+            std::memset(memory, 0, bytes);
+        }
+        return memory;
+    }
+    return MapHugeAligned(bytes);
 }
 
 struct SBlock {
@@ -96,15 +168,15 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
     }
     // One byte at least, so that every live block has an address.
     const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
-    void* memory = zeroed && bytes >= kMappedBlock ? MapHugeAligned(bytes)
-                   : zeroed                        ? std::calloc(bytes ? bytes : 1, 1)
-                                                   : std::malloc(bytes ? bytes : 1);
+    const bool mapped = bytes >= kMappedBlock;
+    void* memory = mapped   ? MapLargeBlock(bytes, zeroed)
+                   : zeroed ? std::calloc(bytes ? bytes : 1, 1)
+                            : std::malloc(bytes ? bytes : 1);
     if (!memory) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     uint32_t handle = NewHandle(heap);
-    const bool mapped = zeroed && bytes >= kMappedBlock;
     try {
         heap.blocks.emplace(handle, SBlock{memory, bytes, 0, mapped});
     } catch (...) { // the table could not grow: the block is given back
@@ -166,7 +238,9 @@ HGLOBAL GlobalFree(HGLOBAL block) {
         heap.blocks.erase(block);
     }
     if (mapped) {
-        UnmapLargeBlock(memory, size);
+        if (!KeepLargeBlock(memory, size)) {
+            UnmapLargeBlock(memory, size);
+        }
     } else {
         std::free(memory);
     }
@@ -181,6 +255,21 @@ size_t GlobalSize(HGLOBAL block) {
 }
 
 } // extern "C"
+
+CBlockReuse::CBlockReuse() {
+    ++t_kept.scopes;
+}
+
+CBlockReuse::~CBlockReuse() {
+    SKeptBlocks& kept = t_kept;
+    if (--kept.scopes > 0) {
+        return;
+    }
+    for (int i = 0; i < kept.count; ++i) {
+        ::munmap(kept.memory[i], kept.length[i]);
+    }
+    kept = SKeptBlocks{};
+}
 
 namespace gwqvx::testing {
 

@@ -1,0 +1,20 @@
+// Keeping large global blocks for the next request of the same size. A
+// decode frees a layer's bitmaps just before the next layer asks for blocks
+// of the same sizes; fresh memory from the system costs a fault and the
+// zeroing of every page each time, and a block filled anyway (a colour
+// bitmap filled with white) pays that for nothing.
+#pragma once
+
+// While one of these lives on a thread, the large global blocks freed on
+// that thread (up to two at a time) are kept, and a later GlobalAlloc on
+// that thread that fits one of them takes it: zeroed again when it asks
+// for zeroed memory, as it is otherwise. What is kept when the outermost
+// scope ends is given back to the system. Where the platform's own
+// allocator serves (the Windows DLL) this does nothing.
+class CBlockReuse {
+public:
+    CBlockReuse();
+    ~CBlockReuse();
+    CBlockReuse(const CBlockReuse&) = delete;
+    CBlockReuse& operator=(const CBlockReuse&) = delete;
+};
