@@ -3,7 +3,8 @@
 //                                       writes the files of LAYERS layers (1
 //                                       to 8) of SIDE x SIDE pixels in every
 //                                       compression; prints their paths
-//   decode_probe decode FILE            decodes FILE once with DecodeQVX
+//   decode_probe decode FILE [TIMES]    decodes FILE once (or TIMES times,
+//                                       for a profiler) with DecodeQVX
 // Around the decode it makes one failing write of a marker to descriptor
 // -1, so that a trace of the process shows which system calls the decode
 // made ("gwqvx-decode-begin" to "gwqvx-decode-end").
@@ -27,8 +28,9 @@ void Mark(const char* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: decode_probe write DIRECTORY SIDE LAYERS | decode_probe decode FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: decode_probe write DIRECTORY SIDE LAYERS | decode_probe decode FILE [TIMES]\n");
     return 2;
 }
 
@@ -52,13 +54,20 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "decode") == 0) {
-        HGLOBAL image = 0;
-        Mark("gwqvx-decode-begin");
-        const int result = DecodeQVX(argv[2], &image, nullptr);
-        Mark("gwqvx-decode-end");
-        if (image) {
-            GlobalFree(image);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "decode") == 0) {
+        const int times = argc == 4 ? std::atoi(argv[3]) : 1;
+        if (times < 1) {
+            return Usage();
+        }
+        int result = 0;
+        for (int i = 0; i < times && result == 0; ++i) {
+            HGLOBAL image = 0;
+            Mark("gwqvx-decode-begin");
+            result = DecodeQVX(argv[2], &image, nullptr);
+            Mark("gwqvx-decode-end");
+            if (image) {
+                GlobalFree(image);
+            }
         }
         return result == 0 ? 0 : 1;
     }
