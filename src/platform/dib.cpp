@@ -181,8 +181,11 @@ KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_
     return ERR_NONE;
 }
 
-KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
-                                    uint8_t fill, HGLOBAL* handle) {
+namespace {
+
+// A channel bitmap whose pixel bytes are `fill` (fillPixels) or undefined.
+KelvorErrorCode MakeChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
+                                  uint8_t fill, bool fillPixels, HGLOBAL* handle) {
     if (!handle || !KnownDepth(depth) || width < 0 || height < 0 || width > INT32_MAX ||
         height > INT32_MAX) {
         return ERR_BAD_PARAMETER;
@@ -194,9 +197,11 @@ KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t dept
     if (!DibBytesFit(offset + pixelBytes)) {
         return ERR_OUT_OF_MEMORY;
     }
-    // A bitmap filled with a colour is written whole here: its block need
-    // not be zeroed first.
-    HGLOBAL block = GlobalAlloc(fill != 0 ? UINT(GMEM_MOVEABLE) : UINT(GHND),
+    // A bitmap filled with a colour, or left for its first channel to fill,
+    // need not be zeroed first: its header and colour table are written
+    // whole here.
+    const bool zeroed = fillPixels && fill == 0;
+    HGLOBAL block = GlobalAlloc(zeroed ? UINT(GHND) : UINT(GMEM_MOVEABLE),
                                 static_cast<SIZE_T>(offset + pixelBytes));
     if (!block) {
         return ERR_OUT_OF_MEMORY;
@@ -207,17 +212,29 @@ KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t dept
             GlobalFree(block);
             return ERR_OUT_OF_MEMORY;
         }
-        if (fill != 0) {
+        if (!zeroed) {
             std::memset(dib.Data(), 0, static_cast<size_t>(offset));
         }
         WriteHeader(dib.Data(), uint32_t(width), uint32_t(height), depth, stride);
         WriteChannelColourTable(dib.Data() + kDibHeaderBytes, depth, grey);
-        if (fill != 0) {
+        if (fillPixels && fill != 0) {
             std::memset(dib.Data() + offset, fill, static_cast<size_t>(pixelBytes));
         }
     }
     *handle = block;
     return ERR_NONE;
+}
+
+} // namespace
+
+KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
+                                    uint8_t fill, HGLOBAL* handle) {
+    return MakeChannelBitmap(width, height, depth, grey, fill, true, handle);
+}
+
+KelvorErrorCode CreateUnfilledChannelBitmap(int64_t width, int64_t height, uint16_t depth,
+                                            uint8_t grey, HGLOBAL* handle) {
+    return MakeChannelBitmap(width, height, depth, grey, 0, false, handle);
 }
 
 KelvorErrorCode CreatePlane(HGLOBAL* out, uint64_t width, uint64_t height, uint8_t fill) {

@@ -48,6 +48,10 @@ KelvorErrorCode CreatePlane(HGLOBAL* out, uint64_t width, uint64_t height, uint8
 // computed in 64 bits (right - left, for instance) so that nothing wraps on the way.
 KelvorErrorCode CreateChannelBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey,
                                     uint8_t fill, HGLOBAL* handle);
+// The same bitmap with its pixel bytes (row ends included) left undefined,
+// for a caller that writes every one of them before anything reads it.
+KelvorErrorCode CreateUnfilledChannelBitmap(int64_t width, int64_t height, uint16_t depth,
+                                            uint8_t grey, HGLOBAL* handle);
 
 // Index of the colour-table entry nearest to (red, green, blue) by squared
 // distance, the lower index on a tie; 0 for an empty table; -1 for a 24-bit

@@ -2,8 +2,11 @@
 // same bytes read through the file (the reference path): channels of every
 // compression, depth and clipping one after another, every prefix of them
 // and a set of changed bytes, give the same result code, the same bitmap
-// bytes and the same file position after each channel.
+// bytes and the same file position after each channel, also when the
+// colour bitmap is left for its first channel to fill.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "channel_fixture.h"
 #include "platform/decode_path.h"
@@ -32,7 +35,9 @@ struct SChannelRun {
     std::vector<SChannelStep> plane;  // then into the plane
 };
 
-SChannelRun RunOf(uint16_t code) {
+// `firstColour` picks the colour step taken first (the others follow in
+// their order).
+SChannelRun RunOf(uint16_t code, size_t firstColour = 0) {
     SChannelRun run{code, {}, {}, {}};
     auto add = [&](std::vector<SChannelStep>& steps, uint16_t kind, RECT rect, uint32_t seed) {
         const int64_t w = int64_t(rect.right) - rect.left;
@@ -44,9 +49,16 @@ SChannelRun RunOf(uint16_t code) {
         }
         steps.push_back({kind, rect});
     };
-    add(run.colour, 1, MakeRect(0, 0, 37, 6), 1);
-    add(run.colour, 2, MakeRect(-3, -2, 40, 9), 2);
-    add(run.colour, 3, MakeRect(2, 1, 35, 5), 3);
+    const std::pair<uint16_t, RECT> colours[3] = {{uint16_t(1), MakeRect(0, 0, 37, 6)},
+                                                  {uint16_t(2), MakeRect(-3, -2, 40, 9)},
+                                                  {uint16_t(3), MakeRect(2, 1, 35, 5)}};
+    add(run.colour, colours[firstColour].first, colours[firstColour].second,
+        uint32_t(firstColour + 1));
+    for (size_t i = 0; i < 3; ++i) {
+        if (i != firstColour) {
+            add(run.colour, colours[i].first, colours[i].second, uint32_t(i + 1));
+        }
+    }
     add(run.plane, 0, MakeRect(-1, 3, 400, 7), 4); // wide rows: compressed reads run on
     add(run.plane, 0, MakeRect(0, 0, 11, 6), 5);
     add(run.plane, 0, MakeRect(4, 2, 9, 2), 6); // no rows
@@ -68,20 +80,34 @@ struct SChannelOutcome {
 // In view the channels share one scratch block, as those of a read do: it
 // grows and shrinks from channel to channel and holds the last one's bytes.
 // Out of view the whole run takes the reference path, byte loops and all.
-SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& data, bool inView) {
+// With `unfilled` (in view only) the 24-bit bitmap is made without its
+// white, over other bytes, and its first channel is told to fill it.
+SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& data, bool inView,
+                          bool unfilled = false) {
     SetDecodePath(inView ? EDecodePath::kFast : EDecodePath::kReference);
     SChannelOutcome out;
     CBitmap colour, plane;
     CChannelScratch scratch;
-    EXPECT_EQ(CreateChannelBitmap(37, 6, 24, 0, 255, colour.Out()), ERR_NONE);
+    const uint8_t white = 255;
+    unfilled = unfilled && !run.colour.empty(); // made for a first channel only
+    if (unfilled) {
+        EXPECT_EQ(CreateUnfilledChannelBitmap(37, 6, 24, 0, colour.Out()), ERR_NONE);
+        uint8_t* block = static_cast<uint8_t*>(GlobalLock(colour.Get()));
+        std::memset(block + 40, 0x5A, GlobalSize(colour.Get()) - 40); // no colour table
+        GlobalUnlock(colour.Get());
+    } else {
+        EXPECT_EQ(CreateChannelBitmap(37, 6, 24, 0, 255, colour.Out()), ERR_NONE);
+    }
     EXPECT_EQ(CreateChannelBitmap(11, 6, 8, 1, 0, plane.Out()), ERR_NONE);
     COpenFile file(WithNextHeader(data));
     file.SetInView(inView);
     for (const auto& [steps, bitmap] :
          {std::make_pair(&run.colour, colour.Get()), std::make_pair(&run.plane, plane.Get())}) {
         for (const SChannelStep& step : *steps) {
-            const KelvorErrorCode result = ReadChannel(file, run.code, step.kind, bitmap, step.rect,
-                                                       inView ? scratch.Get() : nullptr);
+            const bool first = unfilled && bitmap == colour.Get() && &step == &steps->front();
+            const KelvorErrorCode result =
+                ReadChannel(file, run.code, step.kind, bitmap, step.rect,
+                            inView ? scratch.Get() : nullptr, first ? &white : nullptr);
             out.results.push_back(result);
             out.positions.push_back(file.Position());
             if (result != ERR_NONE) {
@@ -95,13 +121,18 @@ SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& da
     return out;
 }
 
+// The fast path twice: into a bitmap made white, and into one left for
+// its first channel to fill.
 void ExpectSameOnBothPaths(const SChannelRun& run, const std::vector<uint8_t>& data) {
     CLeakCheck leaks;
     const SChannelOutcome reference = DecodeRun(run, data, false);
-    const SChannelOutcome fast = DecodeRun(run, data, true);
-    EXPECT_EQ(fast.results, reference.results);
-    EXPECT_EQ(fast.positions, reference.positions);
-    EXPECT_TRUE(fast == reference) << "the bitmaps differ";
+    for (bool unfilled : {false, true}) {
+        SCOPED_TRACE(unfilled ? "unfilled" : "made white");
+        const SChannelOutcome fast = DecodeRun(run, data, true, unfilled);
+        EXPECT_EQ(fast.results, reference.results);
+        EXPECT_EQ(fast.positions, reference.positions);
+        EXPECT_TRUE(fast == reference) << "the bitmaps differ";
+    }
 }
 
 TEST(ChannelPathEquivalence, WholeChannelsDecodeAlike) {
@@ -109,6 +140,11 @@ TEST(ChannelPathEquivalence, WholeChannelsDecodeAlike) {
         SCOPED_TRACE(code);
         const SChannelRun run = RunOf(code);
         ExpectSameOnBothPaths(run, run.data);
+        // The first channel overhanging every side, or inside the bitmap.
+        for (size_t first : {size_t(1), size_t(2)}) {
+            SChannelRun reordered = RunOf(code, first);
+            ExpectSameOnBothPaths(reordered, reordered.data);
+        }
         const SChannelOutcome fast = DecodeRun(run, run.data, true);
         for (KelvorErrorCode result : fast.results) {
             EXPECT_EQ(result, ERR_NONE);

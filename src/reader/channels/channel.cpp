@@ -156,10 +156,34 @@ KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
     return result;
 }
 
+// Whether the channel's rows cover every pixel of the 24-bit bitmap.
+bool CoversBitmap(const SDibView& dib, const SChannelRows& rows, const RECT& rect) {
+    return dib.bitCount == 24 && dib.width > 0 && dib.height > 0 && rows.size == dib.width &&
+           rows.start + rows.first == 0 && rect.top <= 0 && int64_t(rect.bottom) >= dib.height;
+}
+
+void FillPixels(const SDibView& dib, uint8_t fill) {
+    if (dib.height > 0) {
+        std::memset(dib.pixels, fill, size_t(dib.stride * dib.height));
+    }
+}
+
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
-                              const RECT& rect, SChannelScratch* scratch) {
+                              const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled) {
     const SChannelRows rows = MapChannelRows(dib, kind, rect);
-    switch (DecodeChannelInView(file, code, dib, rows, rect, scratch)) {
+    // An unfilled bitmap is written whole by a raw or deflate channel that
+    // covers it and is decoded in one piece; in every other case it is
+    // filled before anything is stored.
+    const bool writesWhole = unfilled && code != kChannelRunLength && CoversBitmap(dib, rows, rect);
+    if (unfilled && !writesWhole) {
+        FillPixels(dib, *unfilled);
+    }
+    const EInView inView =
+        DecodeChannelInView(file, code, dib, rows, rect, scratch, writesWhole ? unfilled : nullptr);
+    if (writesWhole && inView != EInView::kDecoded) {
+        FillPixels(dib, *unfilled);
+    }
+    switch (inView) {
     case EInView::kDecoded:
         return ERR_NONE;
     case EInView::kOutOfMemory:
@@ -181,26 +205,35 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
 } // namespace
 
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
-                            const RECT& rect, SChannelScratch* scratch) {
+                            const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled) {
     if (!bitmap) {
         return ERR_BAD_PARAMETER;
     }
-    int64_t width = int64_t(rect.right) - rect.left;
-    int64_t height = int64_t(rect.bottom) - rect.top;
+    const int64_t width = int64_t(rect.right) - rect.left;
+    const int64_t height = int64_t(rect.bottom) - rect.top;
+    KelvorErrorCode early = ERR_BAD_PARAMETER;
+    bool decodes = true;
     if (width == 0 && height == 0) {
-        return ERR_NONE;
+        early = ERR_NONE;
+        decodes = false;
+    } else if (width < 0 && height > 0) {
+        early = ERR_BAD_FILE; // rows of no size the data could be measured by
+        decodes = false;
     }
-    if (width < 0 && height > 0) {
-        return ERR_BAD_FILE; // rows of no size the data could be measured by
+    if (!decodes && !unfilled) {
+        return early;
     }
     uint8_t* block = static_cast<uint8_t*>(GlobalLock(bitmap));
     if (!block) {
         return ERR_BAD_PARAMETER;
     }
     SDibView dib{};
-    KelvorErrorCode result = ERR_BAD_PARAMETER;
-    if (ReadDibLayout(bitmap, block, dib)) {
-        result = DecodeChannel(file, code, kind, dib, rect, scratch);
+    const bool laidOut = ReadDibLayout(bitmap, block, dib);
+    KelvorErrorCode result = decodes ? ERR_BAD_PARAMETER : early;
+    if (decodes && laidOut) {
+        result = DecodeChannel(file, code, kind, dib, rect, scratch, unfilled);
+    } else if (unfilled && laidOut && dib.bitCount == 24) {
+        FillPixels(dib, *unfilled);
     }
     GlobalUnlock(bitmap);
     return result;

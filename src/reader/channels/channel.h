@@ -31,5 +31,12 @@
 //
 // A whole deflate channel is inflated into `scratch`, which keeps its block
 // for the next channel; without one the block is made and freed here.
+//
+// `unfilled`, for a 24-bit bitmap made by CreateUnfilledChannelBitmap
+// whose first channel this is, is the fill it was made without: on return,
+// whatever the result, the bitmap holds what it would hold had it been made
+// with that fill (the channel's stores write it into the bytes they do not
+// store, or the bitmap is filled first).
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
-                            const RECT& rect, SChannelScratch* scratch = nullptr);
+                            const RECT& rect, SChannelScratch* scratch = nullptr,
+                            const uint8_t* unfilled = nullptr);

@@ -33,14 +33,31 @@ void StoreRow(const SDibView& dib, const SChannelRows& rows, int64_t y, const ui
     }
 }
 
+// Bitmap row y written whole from the decoded row: its colour from the
+// channel, the other two and the row's end from `fill`.
+void StoreFilledRow(const SDibView& dib, const SChannelRows& rows, ESimdLevel level, int64_t y,
+                    const uint8_t* decoded, uint8_t fill) {
+    uint8_t* row = dib.Row(static_cast<uint32_t>(y));
+    StoreComponentFilling(level, row, rows.component, decoded + rows.first, rows.size, fill);
+    const uint64_t end = uint64_t(rows.size) * 3;
+    std::memset(row + end, fill, size_t(dib.stride - end));
+}
+
 // The kept part of every rectangle row that lies inside the bitmap, from
-// the channel's rows one after another at `decoded`.
+// the channel's rows one after another at `decoded`; with `fill`, every
+// row of the bitmap written whole.
 void StoreRows(const SDibView& dib, const SChannelRows& rows, const RECT& rect,
-               const uint8_t* decoded) {
+               const uint8_t* decoded, const uint8_t* fill) {
     const int64_t first = std::max<int64_t>(rect.top, 0);
     const int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
+    const ESimdLevel level = BestSimdLevel();
     for (int64_t y = first; y < end; ++y) {
-        StoreRow(dib, rows, y, decoded + uint64_t(y - rect.top) * rows.count);
+        const uint8_t* at = decoded + uint64_t(y - rect.top) * rows.count;
+        if (fill) {
+            StoreFilledRow(dib, rows, level, y, at, *fill);
+        } else {
+            StoreRow(dib, rows, y, at);
+        }
     }
 }
 
@@ -94,7 +111,8 @@ bool TakeFromView(vcKFile& file, uint64_t taken) {
 // the reason. The rows are stored once the file has moved past those bytes.
 template <class TRowsOf>
 EInView DecodeWholeInView(vcKFile& file, uint16_t code, const SDibView& dib,
-                          const SChannelRows& rows, const RECT& rect, TRowsOf rowsOf) {
+                          const SChannelRows& rows, const RECT& rect, const uint8_t* fill,
+                          TRowsOf rowsOf) {
     uint32_t available = 0;
     uint64_t size = 0;
     const uint8_t* input = ChannelInView(file, code, rows, rect, &available, &size);
@@ -111,15 +129,15 @@ EInView DecodeWholeInView(vcKFile& file, uint16_t code, const SDibView& dib,
         return EInView::kStepAside;
     }
     if (rows.size > 0) {
-        StoreRows(dib, rows, rect, decoded);
+        StoreRows(dib, rows, rect, decoded, fill);
     }
     return EInView::kDecoded;
 }
 
 EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                            const RECT& rect, SChannelScratch& inflated) {
+                            const RECT& rect, SChannelScratch& inflated, const uint8_t* fill) {
     return DecodeWholeInView(
-        file, kChannelDeflate, dib, rows, rect,
+        file, kChannelDeflate, dib, rows, rect, fill,
         [&](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
             EInView* outcome) -> const uint8_t* {
             // More than a stream of these bytes can hold is never clean:
@@ -187,8 +205,8 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint32_t c
 }
 
 EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                        const RECT& rect) {
-    return DecodeWholeInView(file, kChannelRaw, dib, rows, rect,
+                        const RECT& rect, const uint8_t* fill) {
+    return DecodeWholeInView(file, kChannelRaw, dib, rows, rect, fill,
                              [](const uint8_t* input, uint32_t available, uint64_t size,
                                 uint64_t* consumed, EInView*) -> const uint8_t* {
                                  *consumed = size;
@@ -233,16 +251,19 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
 } // namespace
 
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
-                            const SChannelRows& rows, const RECT& rect, SChannelScratch* shared) {
+                            const SChannelRows& rows, const RECT& rect, SChannelScratch* shared,
+                            const uint8_t* fill) {
     CChannelScratch own;
     SChannelScratch& scratch = shared ? *shared : *own.Get();
     switch (code) {
     case kChannelRaw:
-        return DecodeRawInView(file, dib, rows, rect);
+        return DecodeRawInView(file, dib, rows, rect, fill);
     case kChannelRunLength:
-        return DecodeRunLengthInView(file, dib, rows, rect, scratch);
+        // Its rows are stored one by one as they are decoded, and it may
+        // step aside after some: it is never handed an unfilled bitmap.
+        return fill ? EInView::kStepAside : DecodeRunLengthInView(file, dib, rows, rect, scratch);
     case kChannelDeflate:
-        return DecodeDeflateInView(file, dib, rows, rect, scratch);
+        return DecodeDeflateInView(file, dib, rows, rect, scratch, fill);
     default:
         return EInView::kStepAside;
     }

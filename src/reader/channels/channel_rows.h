@@ -51,5 +51,10 @@ enum class EInView {
 // may have stored rows, which that decoder stores again alike).
 // The deflate and run-length paths take their buffer from `scratch` (a
 // block of their own, freed on return, when it is null).
+// With `fill`, the channel's rows cover every pixel of the 24-bit bitmap,
+// which was left unfilled: a raw or deflate channel decoded here writes its
+// rows whole, the fill in the other two colours and in the row ends (a
+// channel not decoded here writes nothing, as always).
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
-                            const SChannelRows& rows, const RECT& rect, SChannelScratch* scratch);
+                            const SChannelRows& rows, const RECT& rect, SChannelScratch* scratch,
+                            const uint8_t* fill);

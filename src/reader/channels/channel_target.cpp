@@ -2,6 +2,7 @@
 // channel into it.
 #include "reader/channels/channel_target.h"
 
+#include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
@@ -10,14 +11,17 @@
 
 namespace {
 
-// Makes a bitmap of the rectangle's size, computed in 64 bits; a size no
-// bitmap can have is memory that cannot be had.
-CGlobalBlock MakeBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey, uint8_t fill) {
+// Makes a bitmap of the rectangle's size, computed in 64 bits, its pixels
+// set to `fill` or (not `filled`) left undefined; a size no bitmap can have
+// is memory that cannot be had.
+CGlobalBlock MakeBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t grey, uint8_t fill,
+                        bool filled = true) {
     if (width > INT32_MAX || height > INT32_MAX) {
         RaiseError(ERR_OUT_OF_MEMORY);
     }
     HGLOBAL handle = 0;
-    RaiseIfError(CreateChannelBitmap(width, height, depth, grey, fill, &handle));
+    RaiseIfError(filled ? CreateChannelBitmap(width, height, depth, grey, fill, &handle)
+                        : CreateUnfilledChannelBitmap(width, height, depth, grey, &handle));
     return CGlobalBlock::Adopt(handle);
 }
 
@@ -33,12 +37,20 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
                                  context.scratch));
         return;
     }
+    // A new 24-bit bitmap is left for its first channel to fill: a channel
+    // that covers it writes its pixels whole, in one pass instead of two.
+    const uint8_t* unfilled = nullptr;
     if (target.bitmap->Empty()) {
         RequireBitmapBudget(context, code, width, height, target.depth, target.placement);
-        *target.bitmap = MakeBitmap(width, height, target.depth, target.grey, target.fill);
+        if (target.depth == 24 && FastDecodePath()) {
+            *target.bitmap = MakeBitmap(width, height, 24, target.grey, target.fill, false);
+            unfilled = &target.fill;
+        } else {
+            *target.bitmap = MakeBitmap(width, height, target.depth, target.grey, target.fill);
+        }
     }
     RaiseIfError(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement,
-                             context.scratch));
+                             context.scratch, unfilled));
 }
 
 void DropBitmapWithoutPixels(CGlobalBlock& bitmap) {

@@ -108,21 +108,49 @@ uint32_t StoreSse2(uint8_t* run, const uint8_t* decoded, uint32_t count) {
 }
 
 #if defined(GWQVX_STORE_SSSE3)
+// The masks of colour c's three blocks.
+struct SColourMasks {
+    __m128i keep[3];
+    __m128i spread[3];
+};
+
+inline SColourMasks LoadColourMasks(uint32_t c) {
+    SColourMasks masks;
+    for (uint32_t k = 0; k < 3; ++k) {
+        masks.keep[k] = LoadMask(kBlockMasks.keep[c][k]);
+        masks.spread[k] = LoadMask(kBlockMasks.spread[c][k]);
+    }
+    return masks;
+}
+
 __attribute__((target("ssse3"))) uint32_t StoreSsse3(uint8_t* run, uint32_t component,
                                                      const uint8_t* decoded, uint32_t count) {
-    const __m128i keep0 = LoadMask(kBlockMasks.keep[component][0]);
-    const __m128i keep1 = LoadMask(kBlockMasks.keep[component][1]);
-    const __m128i keep2 = LoadMask(kBlockMasks.keep[component][2]);
-    const __m128i spread0 = LoadMask(kBlockMasks.spread[component][0]);
-    const __m128i spread1 = LoadMask(kBlockMasks.spread[component][1]);
-    const __m128i spread2 = LoadMask(kBlockMasks.spread[component][2]);
+    const SColourMasks m = LoadColourMasks(component);
     uint32_t j = 0;
     for (; count - j >= 16; j += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + j));
         uint8_t* at = run + 3 * j;
-        MergeBlock(at, keep0, _mm_shuffle_epi8(bytes, spread0));
-        MergeBlock(at + 16, keep1, _mm_shuffle_epi8(bytes, spread1));
-        MergeBlock(at + 32, keep2, _mm_shuffle_epi8(bytes, spread2));
+        MergeBlock(at, m.keep[0], _mm_shuffle_epi8(bytes, m.spread[0]));
+        MergeBlock(at + 16, m.keep[1], _mm_shuffle_epi8(bytes, m.spread[1]));
+        MergeBlock(at + 32, m.keep[2], _mm_shuffle_epi8(bytes, m.spread[2]));
+    }
+    return j;
+}
+
+// Whole pixels: the colour's bytes spread, the fill on the other two.
+__attribute__((target("ssse3"))) uint32_t
+FillSsse3(uint8_t* run, uint32_t component, const uint8_t* decoded, uint32_t count, uint8_t fill) {
+    const SColourMasks m = LoadColourMasks(component);
+    const __m128i value = _mm_set1_epi8(char(fill));
+    const __m128i others[3] = {_mm_and_si128(m.keep[0], value), _mm_and_si128(m.keep[1], value),
+                               _mm_and_si128(m.keep[2], value)};
+    uint32_t j = 0;
+    for (; count - j >= 16; j += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + j));
+        __m128i* at = reinterpret_cast<__m128i*>(run + 3 * j);
+        for (int k = 0; k < 3; ++k) {
+            _mm_storeu_si128(at + k, _mm_or_si128(_mm_shuffle_epi8(bytes, m.spread[k]), others[k]));
+        }
     }
     return j;
 }
@@ -162,4 +190,23 @@ void StoreComponentBytes(ESimdLevel level, uint8_t* pixel, uint32_t component,
     (void)level;
 #endif
     StorePlain(pixel + 3 * stored, decoded + stored, count - stored);
+}
+
+void StoreComponentFilling(ESimdLevel level, uint8_t* pixels, uint32_t component,
+                           const uint8_t* decoded, uint32_t count, uint8_t fill) {
+    uint32_t stored = 0;
+#if defined(GWQVX_STORE_SSSE3)
+    if (level == ESimdLevel::kSsse3) {
+        stored = FillSsse3(pixels, component, decoded, count, fill);
+    }
+#else
+    (void)level;
+#endif
+    for (uint32_t j = stored; j < count; ++j) {
+        uint8_t* pixel = pixels + 3 * j;
+        pixel[0] = fill;
+        pixel[1] = fill;
+        pixel[2] = fill;
+        pixel[component] = decoded[j];
+    }
 }

@@ -1,6 +1,6 @@
 // Storing one channel's decoded bytes into their colour of a row of 24-bit
 // pixels: byte j goes to byte 3 * j of the run, every other byte of the
-// run's pixels stays as it is.
+// run's pixels stays as it is, or takes a fill colour.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,10 @@
 // (SimdLevelRuns).
 void StoreComponentBytes(ESimdLevel level, uint8_t* pixel, uint32_t component,
                          const uint8_t* decoded, uint32_t count);
+
+// Writes the `count` pixels from `pixels` whole: byte `component` (0, 1 or
+// 2) of pixel j takes decoded[j], the other two take `fill`. Nothing is
+// read from the pixels: this is the store of a bitmap's first channel when
+// the bitmap was left unfilled. `level` must run here (SimdLevelRuns).
+void StoreComponentFilling(ESimdLevel level, uint8_t* pixels, uint32_t component,
+                           const uint8_t* decoded, uint32_t count, uint8_t fill);
