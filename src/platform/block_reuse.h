@@ -8,8 +8,9 @@
 // While one of these lives on a thread, the large global blocks freed on
 // that thread (up to two at a time) are kept, and a later GlobalAlloc on
 // that thread that fits one of them takes it: zeroed again when it asks
-// for zeroed memory, as it is otherwise. What is kept when the outermost
-// scope ends is given back to the system. Where the platform's own
+// for zeroed memory, as it is otherwise. A request that none fits gives
+// them back before it takes fresh memory, and so does the end of the
+// outermost scope: a kept block never sits beside a fresh one. Where the platform's own
 // allocator serves (the Windows DLL) this does nothing.
 class CBlockReuse {
 public:

@@ -30,6 +30,9 @@ void FailNthGlobalAlloc(uint64_t n);
 // until FailNthGlobalAlloc or this function is called with 0.
 void FailGlobalAllocsFrom(uint64_t n);
 
+// Number of large freed blocks this thread's CBlockReuse keeps right now.
+size_t KeptGlobalBlocks();
+
 // Number of GlobalFree, GlobalLock, GlobalUnlock or GlobalSize calls made
 // with a handle that was not alive (a double free, for instance).
 uint64_t InvalidGlobalHandleUses();

@@ -213,8 +213,8 @@ TEST_F(GlobalMemoryTest, PeakBytesFollowTheMostHeldAtOnce) {
 
 // Inside a CBlockReuse scope a freed large block is taken by the next
 // request it holds, zeroed again when that one asks for zeros, and cut to
-// its length; one too small for the request is not taken, two at most are
-// kept, and what is kept is given back when the scope ends. Small blocks
+// its length; one too small for the request is not taken but given back,
+// two at most are kept, and what is kept is given back when the scope ends. Small blocks
 // and blocks freed outside a scope are not kept.
 TEST_F(GlobalMemoryTest, AFreedLargeBlockIsTakenAgainInsideAScope) {
     constexpr size_t kMiB = size_t(1) << 20;
@@ -241,10 +241,13 @@ TEST_F(GlobalMemoryTest, AFreedLargeBlockIsTakenAgainInsideAScope) {
         EXPECT_FALSE(Mapped(static_cast<uint8_t*>(first) + 8 * kMiB, kMiB)) << "cut to its length";
 
         void* small = freeFilled(6 * kMiB);
-        HGLOBAL larger = GlobalAlloc(GHND, 7 * kMiB);
-        EXPECT_NE(addressOf(larger), small) << "a block too small is not taken";
         HGLOBAL same = GlobalAlloc(GMEM_MOVEABLE, 6 * kMiB);
         EXPECT_EQ(addressOf(same), small);
+        small = freeFilled(6 * kMiB);
+        HGLOBAL larger = GlobalAlloc(GHND, 7 * kMiB);
+        EXPECT_NE(addressOf(larger), small) << "a block too small is not taken";
+        EXPECT_EQ(gwqvx::testing::KeptGlobalBlocks(), 0u)
+            << "but given back before fresh memory is taken";
 
         HGLOBAL three[3];
         void* memory[3];

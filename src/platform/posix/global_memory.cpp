@@ -91,8 +91,17 @@ void* TakeKeptBlock(size_t bytes) {
     return memory;
 }
 
+void GiveBackKeptBlocks() {
+    SKeptBlocks& kept = t_kept;
+    for (int i = 0; i < kept.count; ++i) {
+        ::munmap(kept.memory[i], kept.length[i]);
+    }
+    kept.count = 0;
+}
+
 // Memory for a large block: a kept one (zeroed here when asked for), or a
-// fresh mapping, which comes zeroed.
+// fresh mapping, which comes zeroed. Blocks kept that do not fit are given
+// back first, so that they never add to the memory a decode holds.
 void* MapLargeBlock(size_t bytes, bool zeroed) {
     void* memory = TakeKeptBlock(bytes);
     if (memory) {
@@ -101,6 +110,7 @@ void* MapLargeBlock(size_t bytes, bool zeroed) {
         }
         return memory;
     }
+    GiveBackKeptBlocks();
     return MapHugeAligned(bytes);
 }
 
@@ -265,10 +275,7 @@ CBlockReuse::~CBlockReuse() {
     if (--kept.scopes > 0) {
         return;
     }
-    for (int i = 0; i < kept.count; ++i) {
-        ::munmap(kept.memory[i], kept.length[i]);
-    }
-    kept = SKeptBlocks{};
+    GiveBackKeptBlocks();
 }
 
 namespace gwqvx::testing {
@@ -277,6 +284,10 @@ size_t LiveGlobalBlocks() {
     SGlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> guard(heap.lock);
     return heap.blocks.size();
+}
+
+size_t KeptGlobalBlocks() {
+    return size_t(t_kept.count);
 }
 
 uint64_t LiveGlobalBytes() {
