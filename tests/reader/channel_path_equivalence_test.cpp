@@ -3,7 +3,8 @@
 // compression, depth and clipping one after another, every prefix of them
 // and a set of changed bytes, give the same result code, the same bitmap
 // bytes and the same file position after each channel, also when the
-// colour bitmap is left for its first channel to fill.
+// colour bitmap is left for its first channel to fill, and when colours of
+// one rectangle are held and stored two in one pass.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,8 +37,9 @@ struct SChannelRun {
 };
 
 // `firstColour` picks the colour step taken first (the others follow in
-// their order).
-SChannelRun RunOf(uint16_t code, size_t firstColour = 0) {
+// their order); with `oneRect`, all three colours fill that rectangle, so
+// that the fast path stores two of them in one pass.
+SChannelRun RunOf(uint16_t code, size_t firstColour = 0, const RECT* oneRect = nullptr) {
     SChannelRun run{code, {}, {}, {}};
     auto add = [&](std::vector<SChannelStep>& steps, uint16_t kind, RECT rect, uint32_t seed) {
         const int64_t w = int64_t(rect.right) - rect.left;
@@ -49,9 +51,14 @@ SChannelRun RunOf(uint16_t code, size_t firstColour = 0) {
         }
         steps.push_back({kind, rect});
     };
-    const std::pair<uint16_t, RECT> colours[3] = {{uint16_t(1), MakeRect(0, 0, 37, 6)},
-                                                  {uint16_t(2), MakeRect(-3, -2, 40, 9)},
-                                                  {uint16_t(3), MakeRect(2, 1, 35, 5)}};
+    std::pair<uint16_t, RECT> colours[3] = {{uint16_t(1), MakeRect(0, 0, 37, 6)},
+                                            {uint16_t(2), MakeRect(-3, -2, 40, 9)},
+                                            {uint16_t(3), MakeRect(2, 1, 35, 5)}};
+    if (oneRect) {
+        for (auto& colour : colours) {
+            colour.second = *oneRect;
+        }
+    }
     add(run.colour, colours[firstColour].first, colours[firstColour].second,
         uint32_t(firstColour + 1));
     for (size_t i = 0; i < 3; ++i) {
@@ -105,15 +112,18 @@ SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& da
          {std::make_pair(&run.colour, colour.Get()), std::make_pair(&run.plane, plane.Get())}) {
         for (const SChannelStep& step : *steps) {
             const bool first = unfilled && bitmap == colour.Get() && &step == &steps->front();
+            // As a layer's channels: each but the last may be held.
+            const bool mayHold = inView && &step != &steps->back();
             const KelvorErrorCode result =
                 ReadChannel(file, run.code, step.kind, bitmap, step.rect,
-                            inView ? scratch.Get() : nullptr, first ? &white : nullptr);
+                            inView ? scratch.Get() : nullptr, first ? &white : nullptr, mayHold);
             out.results.push_back(result);
             out.positions.push_back(file.Position());
             if (result != ERR_NONE) {
                 break; // a reader stops at the first failure
             }
         }
+        StoreHeldChannel(*scratch.Get());
     }
     out.colour = GlobalBytes(colour.Get());
     out.plane = GlobalBytes(plane.Get());
@@ -145,6 +155,11 @@ TEST(ChannelPathEquivalence, WholeChannelsDecodeAlike) {
             SChannelRun reordered = RunOf(code, first);
             ExpectSameOnBothPaths(reordered, reordered.data);
         }
+        // Three colours of one rectangle: the first two stored in one pass.
+        for (RECT rect : {MakeRect(0, 0, 37, 6), MakeRect(-3, -2, 40, 9), MakeRect(2, 1, 35, 5)}) {
+            SChannelRun together = RunOf(code, 0, &rect);
+            ExpectSameOnBothPaths(together, together.data);
+        }
         const SChannelOutcome fast = DecodeRun(run, run.data, true);
         for (KelvorErrorCode result : fast.results) {
             EXPECT_EQ(result, ERR_NONE);
@@ -175,13 +190,21 @@ TEST(ChannelPathEquivalence, CompressedChannelsInViewAreNotRead) {
     }
 }
 
+// The runs the sweeps change: channels of different rectangles, and three
+// colours of one (held and stored in one pass on the fast path).
+std::vector<SChannelRun> SweptRuns(uint16_t code) {
+    const RECT whole = MakeRect(-3, -2, 40, 9);
+    return {RunOf(code), RunOf(code, 0, &whole)};
+}
+
 TEST(ChannelPathEquivalence, EveryPrefixDecodesAlike) {
     for (uint16_t code = 0; code <= 2; ++code) {
-        const SChannelRun run = RunOf(code);
-        for (size_t size = 0; size <= run.data.size(); ++size) {
-            SCOPED_TRACE(::testing::Message() << "compression " << code << ", cut to " << size);
-            ExpectSameOnBothPaths(run,
-                                  std::vector<uint8_t>(run.data.begin(), run.data.begin() + size));
+        for (const SChannelRun& run : SweptRuns(code)) {
+            for (size_t size = 0; size <= run.data.size(); ++size) {
+                SCOPED_TRACE(::testing::Message() << "compression " << code << ", cut to " << size);
+                ExpectSameOnBothPaths(
+                    run, std::vector<uint8_t>(run.data.begin(), run.data.begin() + size));
+            }
         }
     }
 }
@@ -189,10 +212,11 @@ TEST(ChannelPathEquivalence, EveryPrefixDecodesAlike) {
 TEST(ChannelPathEquivalence, ChangedBytesDecodeAlike) {
     for (uint16_t code = 1; code <= 2; ++code) {
         SCOPED_TRACE(code);
-        const SChannelRun run = RunOf(code);
-        ForEachByteChange(
-            run.data, {0x01, 0x10, 0x80, 0xFF},
-            [&](const std::vector<uint8_t>& changed) { ExpectSameOnBothPaths(run, changed); });
+        for (const SChannelRun& run : SweptRuns(code)) {
+            ForEachByteChange(
+                run.data, {0x01, 0x10, 0x80, 0xFF},
+                [&](const std::vector<uint8_t>& changed) { ExpectSameOnBothPaths(run, changed); });
+        }
     }
 }
 

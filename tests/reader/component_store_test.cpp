@@ -99,4 +99,40 @@ TEST_F(ComponentStoreTest, TheFillingStoreWritesWholePixelsOfTheRun) {
     }
 }
 
+// Two colours stored in one pass: the third keeps its byte, or takes the
+// fill; nothing before or after the run changes.
+TEST_F(ComponentStoreTest, ThePairedStoreWritesTwoColoursInOnePass) {
+    const uint32_t pairs[][2] = {{0, 1}, {1, 0}, {0, 2}, {2, 1}, {1, 2}, {2, 0}};
+    for (ESimdLevel level : {ESimdLevel::kPlain, ESimdLevel::kSse2, ESimdLevel::kSsse3}) {
+        if (!SimdLevelRuns(level)) {
+            continue;
+        }
+        for (const auto& pair : pairs) {
+            for (bool filling : {false, true}) {
+                for (uint32_t size : Sizes()) {
+                    const uint32_t first = RandomFirst();
+                    const uint8_t fill = uint8_t(size * 7);
+                    const Bytes a = RandomBytes(size);
+                    const Bytes b = RandomBytes(size);
+                    Bytes row = RandomBytes(3 * (size_t(first) + size) + 5);
+                    Bytes expected = row;
+                    for (uint32_t j = 0; j < size; ++j) {
+                        uint8_t* pixel = &expected[3 * (first + j)];
+                        if (filling) {
+                            pixel[3 - pair[0] - pair[1]] = fill;
+                        }
+                        pixel[pair[0]] = a[j];
+                        pixel[pair[1]] = b[j];
+                    }
+                    StoreComponentPair(level, row.data() + 3 * first, pair[0], a.data(), pair[1],
+                                       b.data(), size, filling ? &fill : nullptr);
+                    ASSERT_EQ(row, expected)
+                        << "level " << int(level) << " colours " << pair[0] << pair[1]
+                        << (filling ? " filling" : "") << " size " << size;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // A layer's channels: which bitmap each fills, its size, depth and fill,
 // where the rows land, and the damaged channel lists that are refused.
 #include "layer_fixture.h"
+#include "support/channel_data.h"
 #include "support/leak_check.h"
 
 namespace qvxtest {
@@ -123,6 +124,52 @@ TEST(LayerChannels, UnknownChannelTypeIsMovedOver) {
         ASSERT_EQ(run.Read(), ERR_NONE);
         ASSERT_EQ(run.conduit.Count("PutLayer"), 2u);
         EXPECT_EQ(PlaneRows(run.Layers().at(1).transparency), Rows(4, 3, 50));
+    }
+}
+
+// Colour channels in any order among channels of other kinds, in view
+// (where a colour may wait for the next channel to be stored with it) and
+// read through: every colour lands, and the missing ones stay white.
+TEST(LayerChannels, EveryColourLandsWhateverChannelsFollowIt) {
+    const ChannelRows red = PatternRows(4, 3, 1);
+    const ChannelRows green = PatternRows(4, 3, 2);
+    const ChannelRows blue = PatternRows(4, 3, 3);
+    const SChannelFields unknown{3, 0, Rows(4, 3, 9)};
+    const SChannelFields alpha{1, 0, Rows(4, 3, 50)};
+    const SChannelFields r{0, 1, red}, g{0, 2, green}, b{0, 3, blue};
+    const std::vector<std::vector<SChannelFields>> orders = {
+        {r, g, b, unknown}, {r, g, unknown, b}, {r, unknown, g, b, alpha},
+        {b, r, g},          {g, unknown},       {r, b, alpha, g}};
+    for (uint16_t code = 0; code <= 2; ++code) {
+        for (bool inView : {false, true}) {
+            for (size_t o = 0; o < orders.size(); ++o) {
+                SCOPED_TRACE(::testing::Message()
+                             << "code " << code << (inView ? " in view" : "") << " order " << o);
+                CLeakCheck leaks;
+                SLayerFields fields;
+                fields.channels = orders[o];
+                CLayerRun run(LayeredFile({fields}, Attributes(24, code)));
+                run.file.SetInView(inView);
+                ASSERT_EQ(run.Read(), ERR_NONE);
+                bool has[4] = {};
+                for (const SChannelFields& c : orders[o]) {
+                    has[c.type == 0 ? c.kind : 0] = true;
+                }
+                CDibView image(run.Layers().at(0).image);
+                ASSERT_TRUE(image.Valid());
+                for (int32_t y = 0; y < 3; ++y) {
+                    for (int32_t x = 0; x < 4; ++x) {
+                        const auto at = [&](bool present, const ChannelRows& rows) {
+                            return present ? rows[size_t(y)][size_t(x)] : uint8_t(255);
+                        };
+                        EXPECT_EQ(image.Bgr(x, y),
+                                  (std::array<uint8_t, 3>{at(has[3], blue), at(has[2], green),
+                                                          at(has[1], red)}))
+                            << x << ", " << y;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -57,6 +57,8 @@ uint32_t Clamp(int64_t value, uint32_t count) {
     return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, count));
 }
 
+} // namespace
+
 SChannelRows MapChannelRows(const SDibView& dib, uint16_t kind, const RECT& rect) {
     int64_t width = int64_t(rect.right) - rect.left;
     SChannelRows rows{};
@@ -156,6 +158,8 @@ KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
     return result;
 }
 
+namespace {
+
 // Whether the channel's rows cover every pixel of the 24-bit bitmap.
 bool CoversBitmap(const SDibView& dib, const SChannelRows& rows, const RECT& rect) {
     return dib.bitCount == 24 && dib.width > 0 && dib.height > 0 && rows.size == dib.width &&
@@ -168,8 +172,19 @@ void FillPixels(const SDibView& dib, uint8_t fill) {
     }
 }
 
+// Whether the channel the scratch holds is stored together with this one:
+// another colour of the same bitmap and rectangle, inflated whole.
+bool PairsWithHeld(const SChannelScratch& scratch, uint16_t code, uint16_t kind, HGLOBAL bitmap,
+                   const RECT& rect) {
+    const SHeldChannel& held = scratch.held;
+    return held.bitmap == bitmap && code == kChannelDeflate && kind >= 1 && kind <= 3 &&
+           kind != held.kind && rect.left == held.rect.left && rect.top == held.rect.top &&
+           rect.right == held.rect.right && rect.bottom == held.rect.bottom;
+}
+
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
-                              const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled) {
+                              const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
+                              const SChannelHold* hold) {
     const SChannelRows rows = MapChannelRows(dib, kind, rect);
     // An unfilled bitmap is written whole by a raw or deflate channel that
     // covers it and is decoded in one piece; in every other case it is
@@ -178,10 +193,13 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
     if (unfilled && !writesWhole) {
         FillPixels(dib, *unfilled);
     }
-    const EInView inView =
-        DecodeChannelInView(file, code, dib, rows, rect, scratch, writesWhole ? unfilled : nullptr);
+    const EInView inView = DecodeChannelInView(file, code, dib, rows, rect, scratch,
+                                               writesWhole ? unfilled : nullptr, hold);
     if (writesWhole && inView != EInView::kDecoded) {
         FillPixels(dib, *unfilled);
+    }
+    if (inView != EInView::kDecoded && scratch) {
+        StoreHeldChannel(*scratch); // the channel it waited for is stored step by step
     }
     switch (inView) {
     case EInView::kDecoded:
@@ -205,7 +223,12 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
 } // namespace
 
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
-                            const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled) {
+                            const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
+                            bool mayHold) {
+    if (scratch && scratch->held.bitmap &&
+        !(FastDecodePath() && PairsWithHeld(*scratch, code, kind, bitmap, rect))) {
+        StoreHeldChannel(*scratch);
+    }
     if (!bitmap) {
         return ERR_BAD_PARAMETER;
     }
@@ -230,8 +253,10 @@ KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL
     SDibView dib{};
     const bool laidOut = ReadDibLayout(bitmap, block, dib);
     KelvorErrorCode result = decodes ? ERR_BAD_PARAMETER : early;
+    const SChannelHold hold{bitmap, kind, mayHold};
     if (decodes && laidOut) {
-        result = DecodeChannel(file, code, kind, dib, rect, scratch, unfilled);
+        result = DecodeChannel(file, code, kind, dib, rect, scratch, unfilled,
+                               scratch ? &hold : nullptr);
     } else if (unfilled && laidOut && dib.bitCount == 24) {
         FillPixels(dib, *unfilled);
     }

@@ -37,6 +37,16 @@
 // whatever the result, the bitmap holds what it would hold had it been made
 // with that fill (the channel's stores write it into the bytes they do not
 // store, or the bitmap is filled first).
+//
+// With `mayHold` (another channel of the same bitmap may follow) a 24-bit
+// colour channel inflated whole may be left in `scratch` unstored, held;
+// the next call stores it together with its own channel when that one is
+// another colour of the same bitmap and rectangle inflated whole, and
+// stores it first otherwise. Whoever passes `mayHold` stores what is held
+// with StoreHeldChannel before anything reads the bitmap.
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch = nullptr,
-                            const uint8_t* unfilled = nullptr);
+                            const uint8_t* unfilled = nullptr, bool mayHold = false);
+
+// Stores the channel `scratch` holds, if any, into its bitmap, and ends it.
+void StoreHeldChannel(SChannelScratch& scratch);

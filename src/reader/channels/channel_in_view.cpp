@@ -9,6 +9,7 @@
 
 #include "platform/decode_path.h"
 #include "platform/kelvor_error.h"
+#include "reader/channels/channel.h"
 #include "reader/channels/channel_rows.h"
 #include "reader/channels/channel_scratch.h"
 #include "reader/channels/decompress.h"
@@ -61,6 +62,49 @@ void StoreRows(const SDibView& dib, const SChannelRows& rows, const RECT& rect,
     }
 }
 
+// Two colour channels of the same rectangle (rows `a` and `b`, decoded at
+// `first` and `second`) stored in one pass; with `fill`, every row of the
+// bitmap written whole, the third colour and the row ends from *fill.
+void StorePairedRows(const SDibView& dib, const SChannelRows& a, const uint8_t* first,
+                     const SChannelRows& b, const uint8_t* second, const RECT& rect,
+                     const uint8_t* fill) {
+    const int64_t top = std::max<int64_t>(rect.top, 0);
+    const int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
+    const ESimdLevel level = BestSimdLevel();
+    for (int64_t y = top; y < end; ++y) {
+        uint8_t* row = dib.Row(static_cast<uint32_t>(y));
+        const uint64_t at = uint64_t(y - rect.top) * a.count + a.first;
+        uint8_t* pixels = row + (a.start + a.first) * 3;
+        StoreComponentPair(level, pixels, a.component, first + at, b.component, second + at, a.size,
+                           fill);
+        if (fill) {
+            const uint64_t stored = uint64_t(a.size) * 3;
+            std::memset(row + stored, *fill, size_t(dib.stride - stored));
+        }
+    }
+}
+
+// A deflate channel's inflated rows at the scratch's bytes: stored with the
+// channel held before it, held themselves for the next channel, or stored.
+void StoreInflated(SChannelScratch& scratch, const SChannelHold* hold, const SDibView& dib,
+                   const SChannelRows& rows, const RECT& rect, const uint8_t* decoded,
+                   const uint8_t* fill) {
+    SHeldChannel& held = scratch.held;
+    if (hold && held.bitmap && held.bitmap == hold->bitmap) { // ReadChannel saw that they pair
+        const SChannelRows heldRows = MapChannelRows(dib, held.kind, rect);
+        StorePairedRows(dib, heldRows, held.bytes, rows, decoded, rect,
+                        held.unfilled ? &held.fill : nullptr);
+        EndHeld(scratch);
+        return;
+    }
+    if (hold && hold->mayHold && dib.bitCount == 24) {
+        HoldScratch(scratch, SHeldChannel{hold->bitmap, rect, hold->kind, fill != nullptr,
+                                          fill ? *fill : uint8_t(0), 0, nullptr, 0});
+        return;
+    }
+    StoreRows(dib, rows, rect, decoded, fill);
+}
+
 // The most bytes the stored rows of a channel of `size` bytes take as a
 // writer stores them: raw rows exactly; run-length rows packed no worse than
 // literal packets of 128 bytes; a deflate stream no worse than fixed codes
@@ -108,11 +152,11 @@ bool TakeFromView(vcKFile& file, uint64_t taken) {
 // A channel whose rows come out of the view in one piece:
 // rowsOf(input, available, size, &consumed) answers the `size` bytes of its
 // rows one after another and the bytes of the view they took, or null with
-// the reason. The rows are stored once the file has moved past those bytes.
-template <class TRowsOf>
-EInView DecodeWholeInView(vcKFile& file, uint16_t code, const SDibView& dib,
-                          const SChannelRows& rows, const RECT& rect, const uint8_t* fill,
-                          TRowsOf rowsOf) {
+// the reason. store(rows) stores them once the file has moved past those
+// bytes.
+template <class TRowsOf, class TStore>
+EInView DecodeWholeInView(vcKFile& file, uint16_t code, const SChannelRows& rows, const RECT& rect,
+                          TRowsOf rowsOf, TStore store) {
     uint32_t available = 0;
     uint64_t size = 0;
     const uint8_t* input = ChannelInView(file, code, rows, rect, &available, &size);
@@ -129,15 +173,16 @@ EInView DecodeWholeInView(vcKFile& file, uint16_t code, const SDibView& dib,
         return EInView::kStepAside;
     }
     if (rows.size > 0) {
-        StoreRows(dib, rows, rect, decoded, fill);
+        store(decoded);
     }
     return EInView::kDecoded;
 }
 
 EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                            const RECT& rect, SChannelScratch& inflated, const uint8_t* fill) {
+                            const RECT& rect, SChannelScratch& inflated, const uint8_t* fill,
+                            const SChannelHold* hold) {
     return DecodeWholeInView(
-        file, kChannelDeflate, dib, rows, rect, fill,
+        file, kChannelDeflate, rows, rect,
         [&](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
             EInView* outcome) -> const uint8_t* {
             // More than a stream of these bytes can hold is never clean:
@@ -156,6 +201,9 @@ EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRo
             }
             *consumed = taken;
             return bytes;
+        },
+        [&](const uint8_t* decoded) {
+            StoreInflated(inflated, hold, dib, rows, rect, decoded, fill);
         });
 }
 
@@ -206,12 +254,14 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint32_t c
 
 EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                         const RECT& rect, const uint8_t* fill) {
-    return DecodeWholeInView(file, kChannelRaw, dib, rows, rect, fill,
-                             [](const uint8_t* input, uint32_t available, uint64_t size,
-                                uint64_t* consumed, EInView*) -> const uint8_t* {
-                                 *consumed = size;
-                                 return size <= available ? input : nullptr;
-                             });
+    return DecodeWholeInView(
+        file, kChannelRaw, rows, rect,
+        [](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
+           EInView*) -> const uint8_t* {
+            *consumed = size;
+            return size <= available ? input : nullptr;
+        },
+        [&](const uint8_t* decoded) { StoreRows(dib, rows, rect, decoded, fill); });
 }
 
 // The kept bytes of each row go straight into an 8-bit row, or through a
@@ -252,7 +302,7 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
 
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
                             const SChannelRows& rows, const RECT& rect, SChannelScratch* shared,
-                            const uint8_t* fill) {
+                            const uint8_t* fill, const SChannelHold* hold) {
     CChannelScratch own;
     SChannelScratch& scratch = shared ? *shared : *own.Get();
     switch (code) {
@@ -263,8 +313,25 @@ EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
         // step aside after some: it is never handed an unfilled bitmap.
         return fill ? EInView::kStepAside : DecodeRunLengthInView(file, dib, rows, rect, scratch);
     case kChannelDeflate:
-        return DecodeDeflateInView(file, dib, rows, rect, scratch, fill);
+        return DecodeDeflateInView(file, dib, rows, rect, scratch, fill, shared ? hold : nullptr);
     default:
         return EInView::kStepAside;
     }
+}
+
+void StoreHeldChannel(SChannelScratch& scratch) {
+    SHeldChannel& held = scratch.held;
+    if (!held.bitmap) {
+        return;
+    }
+    uint8_t* block = static_cast<uint8_t*>(GlobalLock(held.bitmap));
+    SDibView dib{};
+    if (block && ViewDib(block, GlobalSize(held.bitmap), &dib)) {
+        StoreRows(dib, MapChannelRows(dib, held.kind, held.rect), held.rect, held.bytes,
+                  held.unfilled ? &held.fill : nullptr);
+    }
+    if (block) {
+        GlobalUnlock(held.bitmap);
+    }
+    EndHeld(scratch);
 }

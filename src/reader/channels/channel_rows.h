@@ -30,6 +30,19 @@ inline void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uin
     StoreComponentBytes(level, pixel, rows.component, decoded, rows.size);
 }
 
+// Where the rows of a channel of `kind` decoded into `rect` go in the
+// bitmap `dib`.
+SChannelRows MapChannelRows(const SDibView& dib, uint16_t kind, const RECT& rect);
+
+// A 24-bit colour channel of `bitmap` whose inflated rows may wait for the
+// next channel (see ReadChannel): with mayHold they are held in the
+// scratch when no held channel pairs with them.
+struct SChannelHold {
+    HGLOBAL bitmap;
+    uint16_t kind;
+    bool mayHold;
+};
+
 // What a fast path over a file in view did with a channel.
 enum class EInView {
     kDecoded,     // the channel is decoded and the file stands after it
@@ -55,6 +68,9 @@ enum class EInView {
 // which was left unfilled: a raw or deflate channel decoded here writes its
 // rows whole, the fill in the other two colours and in the row ends (a
 // channel not decoded here writes nothing, as always).
+// With `hold` (and a shared scratch), a deflate channel is stored together
+// with the channel the scratch holds (the caller has seen that they pair),
+// or held itself when hold->mayHold, or stored.
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
                             const SChannelRows& rows, const RECT& rect, SChannelScratch* scratch,
-                            const uint8_t* fill);
+                            const uint8_t* fill, const SChannelHold* hold);

@@ -1,16 +1,39 @@
 #include "reader/channels/channel_scratch.h"
 
+#include <cstdint>
+
 #include "platform/global_block.h"
+
+namespace {
+
+// A scratch block has room for a bitmap header beside its channel's bytes:
+// the same size as a plane of that channel, so that the blocks of the one
+// serve the other when freed blocks are used again (CBlockReuse).
+constexpr uint64_t kHeaderRoom = 4096;
+
+void FreeLocked(HGLOBAL& handle, uint8_t*& bytes) {
+    if (bytes) {
+        GlobalUnlock(handle);
+    }
+    ReleaseBlock(handle);
+    bytes = nullptr;
+}
+
+} // namespace
 
 uint8_t* ScratchBytes(SChannelScratch& scratch, uint64_t size) {
     if (scratch.bytes && scratch.size >= size) {
         return scratch.bytes;
     }
-    ReleaseScratch(scratch);
-    scratch.handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size));
+    FreeLocked(scratch.handle, scratch.bytes);
+    scratch.size = 0;
+    if (size > SIZE_MAX - kHeaderRoom) {
+        return nullptr;
+    }
+    scratch.handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size + kHeaderRoom));
     scratch.bytes = scratch.handle ? static_cast<uint8_t*>(GlobalLock(scratch.handle)) : nullptr;
     if (!scratch.bytes) {
-        ReleaseScratch(scratch);
+        FreeLocked(scratch.handle, scratch.bytes);
         return nullptr;
     }
     scratch.size = size;
@@ -18,9 +41,30 @@ uint8_t* ScratchBytes(SChannelScratch& scratch, uint64_t size) {
 }
 
 void ReleaseScratch(SChannelScratch& scratch) {
-    if (scratch.bytes) {
-        GlobalUnlock(scratch.handle);
-    }
-    ReleaseBlock(scratch.handle);
+    FreeLocked(scratch.handle, scratch.bytes);
+    FreeLocked(scratch.held.handle, scratch.held.bytes);
     scratch = SChannelScratch{};
+}
+
+void HoldScratch(SChannelScratch& scratch, const SHeldChannel& channel) {
+    FreeLocked(scratch.held.handle, scratch.held.bytes);
+    scratch.held = channel;
+    scratch.held.handle = scratch.handle;
+    scratch.held.bytes = scratch.bytes;
+    scratch.held.size = scratch.size;
+    scratch.handle = 0;
+    scratch.bytes = nullptr;
+    scratch.size = 0;
+}
+
+void EndHeld(SChannelScratch& scratch) {
+    SHeldChannel& held = scratch.held;
+    if (!scratch.bytes) {
+        scratch.handle = held.handle;
+        scratch.bytes = held.bytes;
+        scratch.size = held.size;
+    } else {
+        FreeLocked(held.handle, held.bytes);
+    }
+    held = SHeldChannel{};
 }

@@ -7,12 +7,27 @@
 
 #include "platform/win32.h"
 
+// A 24-bit colour channel inflated and not stored yet: it waits in its own
+// block for the next channel of the same bitmap and rectangle, and the two
+// colours are then stored in one pass over the bitmap (ReadChannel).
+struct SHeldChannel {
+    HGLOBAL bitmap; // 0 while nothing is held
+    RECT rect;
+    uint16_t kind;
+    bool unfilled; // the bitmap still waits for its fill
+    uint8_t fill;
+    HGLOBAL handle; // the block of its rows, locked
+    uint8_t* bytes;
+    uint64_t size;
+};
+
 // A block locked while it is held, never zeroed: every byte a channel
 // reads back from it was written first by that channel.
 struct SChannelScratch {
     HGLOBAL handle; // zero while there is no block
     uint8_t* bytes;
     uint64_t size;
+    SHeldChannel held;
 };
 
 // At least `size` bytes of the scratch. A smaller block is freed before
@@ -20,8 +35,16 @@ struct SChannelScratch {
 // the block cannot be had; the scratch is then empty.
 uint8_t* ScratchBytes(SChannelScratch& scratch, uint64_t size);
 
-// Frees the scratch's block; the scratch is empty afterwards.
+// Frees the scratch's blocks, a held channel's too (unstored: whoever
+// holds channels stores them first); the scratch is empty afterwards.
 void ReleaseScratch(SChannelScratch& scratch);
+
+// Moves the scratch's block to a held channel, which the caller describes;
+// the scratch has no block afterwards.
+void HoldScratch(SChannelScratch& scratch, const SHeldChannel& channel);
+// Ends the held channel: its block becomes the scratch's again when the
+// scratch has none, else it is freed.
+void EndHeld(SChannelScratch& scratch);
 
 // A scratch freed when the object goes, however its holder ends.
 class CChannelScratch {

@@ -28,8 +28,11 @@ struct SChannelTarget {
 // size no bitmap can have raises ERR_OUT_OF_MEMORY, and a bitmap beyond what
 // the canvas and the rest of the file allow is refused before it is made
 // (RequireBitmapBudget); the decoder's failures are raised.
+// With `mayHold`, the channel may be left held in the read's scratch for
+// the next one (ReadChannel): the caller then stores what is held
+// (StoreHeldChannel) before the bitmap is read or freed.
 void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
-                       const SChannelTarget& target);
+                       const SChannelTarget& target, bool mayHold = false);
 
 // Frees `bitmap` when it holds no pixel (0 wide or 0 high): a stored
 // composite or thumbnail of an empty rectangle holds no picture, and is

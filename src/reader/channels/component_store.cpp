@@ -154,6 +154,33 @@ FillSsse3(uint8_t* run, uint32_t component, const uint8_t* decoded, uint32_t cou
     }
     return j;
 }
+
+// Two colours at once; the third kept, or the fill.
+__attribute__((target("ssse3"))) uint32_t PairSsse3(uint8_t* run, uint32_t a, const uint8_t* first,
+                                                    uint32_t b, const uint8_t* second,
+                                                    uint32_t count, const uint8_t* fill) {
+    const SColourMasks ma = LoadColourMasks(a);
+    const SColourMasks mb = LoadColourMasks(b);
+    __m128i third[3];
+    for (int k = 0; k < 3; ++k) {
+        third[k] = _mm_and_si128(ma.keep[k], mb.keep[k]);
+    }
+    const __m128i value = _mm_set1_epi8(char(fill ? *fill : 0));
+    uint32_t j = 0;
+    for (; count - j >= 16; j += 16) {
+        const __m128i bytesA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + j));
+        const __m128i bytesB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + j));
+        __m128i* at = reinterpret_cast<__m128i*>(run + 3 * j);
+        for (int k = 0; k < 3; ++k) {
+            const __m128i rest = _mm_and_si128(third[k], fill ? value : _mm_loadu_si128(at + k));
+            _mm_storeu_si128(at + k,
+                             _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(bytesA, ma.spread[k]),
+                                                       _mm_shuffle_epi8(bytesB, mb.spread[k])),
+                                          rest));
+        }
+    }
+    return j;
+}
 #endif
 
 // The whole blocks of 16 pixels, with the byte count they stored.
@@ -208,5 +235,25 @@ void StoreComponentFilling(ESimdLevel level, uint8_t* pixels, uint32_t component
         pixel[1] = fill;
         pixel[2] = fill;
         pixel[component] = decoded[j];
+    }
+}
+
+void StoreComponentPair(ESimdLevel level, uint8_t* pixels, uint32_t a, const uint8_t* first,
+                        uint32_t b, const uint8_t* second, uint32_t count, const uint8_t* fill) {
+    uint32_t stored = 0;
+#if defined(GWQVX_STORE_SSSE3)
+    if (level == ESimdLevel::kSsse3) {
+        stored = PairSsse3(pixels, a, first, b, second, count, fill);
+    }
+#else
+    (void)level;
+#endif
+    for (uint32_t j = stored; j < count; ++j) {
+        uint8_t* pixel = pixels + 3 * j;
+        if (fill) {
+            pixel[3 - a - b] = *fill;
+        }
+        pixel[a] = first[j];
+        pixel[b] = second[j];
     }
 }

@@ -22,3 +22,11 @@ void StoreComponentBytes(ESimdLevel level, uint8_t* pixel, uint32_t component,
 // the bitmap was left unfilled. `level` must run here (SimdLevelRuns).
 void StoreComponentFilling(ESimdLevel level, uint8_t* pixels, uint32_t component,
                            const uint8_t* decoded, uint32_t count, uint8_t fill);
+
+// Stores two channels' bytes into their colours of the `count` pixels from
+// `pixels` in one pass: byte j of `first` into colour `a` (0, 1 or 2) of
+// pixel j, byte j of `second` into colour `b` (another one). The third
+// colour keeps its byte, or, with `fill`, takes *fill and nothing is read
+// from the pixels. `level` must run here (SimdLevelRuns).
+void StoreComponentPair(ESimdLevel level, uint8_t* pixels, uint32_t a, const uint8_t* first,
+                        uint32_t b, const uint8_t* second, uint32_t count, const uint8_t* fill);

@@ -2,6 +2,7 @@
 #include "reader/layers/layer_channels.h"
 
 #include "platform/kelvor_error.h"
+#include "reader/channels/channel.h"
 #include "reader/channels/channel_target.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
@@ -28,11 +29,11 @@ SChannelHeader ReadChannelHeader(const SReadContext& context) {
 }
 
 void ReadOneChannel(const SReadContext& context, const SLayerInfo& layer,
-                    const SLayerPlacement& placement, SLayerBitmaps& bitmaps) {
+                    const SLayerPlacement& placement, SLayerBitmaps& bitmaps, bool more) {
     const SChannelHeader channel = ReadChannelHeader(context);
     SChannelTarget target{};
     if (LayerChannelTarget(context, layer, placement, bitmaps, channel.type, &target)) {
-        DecodeChannelInto(context, context.compression, channel.kind, target);
+        DecodeChannelInto(context, context.compression, channel.kind, target, more);
     } else {
         // A kind of channel this reader does not know: its data is moved
         // over, so that the layer's other channels are still read.
@@ -77,8 +78,21 @@ void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
         const SChunk chunk = ReadSizedChunk(context, kBitmapChunkMinimum);
         count = CChunkView(chunk).U16(6);
     }
-    for (uint16_t i = 0; i < count; ++i) {
-        ReadOneChannel(context, layer, placement, bitmaps);
+    // A colour channel may wait in the scratch for the next one, so that two
+    // colours are stored in one pass; it is stored before the layer goes on,
+    // however the reading ends.
+    try {
+        for (uint16_t i = 0; i < count; ++i) {
+            ReadOneChannel(context, layer, placement, bitmaps, i + 1 < count);
+        }
+    } catch (...) {
+        if (context.scratch) {
+            StoreHeldChannel(*context.scratch);
+        }
+        throw;
+    }
+    if (context.scratch) {
+        StoreHeldChannel(*context.scratch);
     }
 }
 
