@@ -33,6 +33,13 @@ void FailGlobalAllocsFrom(uint64_t n);
 // Number of large freed blocks this thread's CBlockReuse keeps right now.
 size_t KeptGlobalBlocks();
 
+// Number of large mappings parked for reuse right now, and a switch for
+// tests that watch memory being unmapped: with parking off, a mapping let
+// go is unmapped at once (and turning it off unmaps every parked one).
+// Parking is on when the process starts.
+size_t ParkedMappings();
+void SetMappingParking(bool on);
+
 // Number of GlobalFree, GlobalLock, GlobalUnlock or GlobalSize calls made
 // with a handle that was not alive (a double free, for instance).
 uint64_t InvalidGlobalHandleUses();

@@ -1,9 +1,7 @@
 // Global memory of the portable build: zero fill, lock counts, handle
 // identity, freeing, sizes, the 2 GiB limit, injected failures, and large
 // blocks kept for reuse.
-#include <sys/mman.h>
 
-#include <cerrno>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -13,8 +11,11 @@
 #include "platform/block_reuse.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "support/mapped_memory.h"
 
 namespace {
+
+using qvxtest::Mapped;
 
 using gwqvx::testing::FailNthGlobalAlloc;
 using gwqvx::testing::GlobalAllocCalls;
@@ -30,12 +31,6 @@ bool AllBytesAre(HGLOBAL block, unsigned char value) {
     }
     GlobalUnlock(block);
     return same;
-}
-
-// Whether any page of [address, address + length) is mapped.
-bool Mapped(const void* address, size_t length) {
-    std::vector<unsigned char> pages((length + 4095) / 4096);
-    return mincore(const_cast<void*>(address), length, pages.data()) == 0 || errno != ENOMEM;
 }
 
 class GlobalMemoryTest : public ::testing::Test {
@@ -217,6 +212,7 @@ TEST_F(GlobalMemoryTest, PeakBytesFollowTheMostHeldAtOnce) {
 // two at most are kept, and what is kept is given back when the scope ends. Small blocks
 // and blocks freed outside a scope are not kept.
 TEST_F(GlobalMemoryTest, AFreedLargeBlockIsTakenAgainInsideAScope) {
+    const qvxtest::CMappingParkingOff parkingOff;
     constexpr size_t kMiB = size_t(1) << 20;
     auto freeFilled = [](size_t bytes) {
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);

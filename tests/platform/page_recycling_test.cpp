@@ -4,25 +4,19 @@
 // took is freed when the scope ends.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/pixel_memory.h"
 #include "platform/win32.h"
+#include "support/mapped_memory.h"
 #include "support/temp_file.h"
 
 namespace {
 
-constexpr size_t kMiB = size_t(1) << 20;
+using qvxtest::Mapped;
 
-// Whether any page of [address, address + length) is mapped.
-bool Mapped(const void* address, size_t length) {
-    std::vector<unsigned char> pages((length + 4095) / 4096);
-    return mincore(const_cast<void*>(address), length, pages.data()) == 0 || errno != ENOMEM;
-}
+constexpr size_t kMiB = size_t(1) << 20;
 
 // A view of a file of `bytes` bytes, each byte its offset's low byte.
 class CView {
@@ -93,6 +87,7 @@ TEST(PageRecycling, AFreedLargeBufferBecomesTheNextOne) {
 }
 
 TEST(PageRecycling, OnlyOneCopyInsideAScopeIsKeptAndTheRestIsFreed) {
+    const qvxtest::CMappingParkingOff parkingOff;
     const uint8_t* first = nullptr;
     const uint8_t* second = nullptr;
     {

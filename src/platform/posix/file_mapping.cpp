@@ -1,7 +1,7 @@
 // Read-only file mappings for the portable build. A mapping handle is a
 // descriptor of its own (a duplicate of the file's), so that CloseHandle
 // closes it like any other handle. A view is a private copy of the file in
-// fresh memory, read with a few large reads, not a map of the file itself:
+// memory of its own, read with a few large reads, not a map of the file itself:
 // here nothing stops another process from truncating a file while it is
 // read, and a mapped page past the new end would kill the process with
 // SIGBUS where a read simply comes up short. Each view's length is kept for
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -65,12 +66,18 @@ bool CopyFile(int descriptor, uint8_t* to, size_t length) {
     return true;
 }
 
-// Fresh memory for a copy of `*length` bytes; `*length` becomes the
-// length mapped. A large copy gets huge pages: fewer faults as it is read.
+// Memory for a copy of `*length` bytes; `*length` becomes the length
+// mapped. A large copy gets huge pages: fewer faults as it is read. Its
+// bytes are undefined; the copy writes them all up to the file's end, and
+// those after it are zeroed, as in a fresh mapping.
 void* MapCopy(size_t* length) {
     if (*length >= 2 * kHugePage) {
-        void* view = MapHugeAligned(*length);
-        *length = HugePageLength(*length);
+        const size_t bytes = *length;
+        *length = HugePageLength(bytes);
+        auto* view = static_cast<uint8_t*>(TakeHugeMapping(bytes, false));
+        if (view) {
+            std::memset(view + bytes, 0, *length - bytes);
+        }
         return view;
     }
     void* view =
@@ -117,7 +124,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         return nullptr;
     }
     if (!CopyFile(Descriptor(mapping), static_cast<uint8_t*>(view), length)) {
-        ::munmap(view, mapped); // shorter than it said, or unreadable
+        ReleaseHugeMapping(view, mapped); // shorter than it said, or unreadable
         SetLastError(ERROR_READ_FAULT);
         return nullptr;
     }
@@ -130,7 +137,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
             return view;
         }
     }
-    ::munmap(view, mapped);
+    ReleaseHugeMapping(view, mapped);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
 }
@@ -156,5 +163,6 @@ BOOL UnmapViewOfFile(const void* view) {
     if (RecyclePages(const_cast<void*>(view), length)) {
         return TRUE; // its pages become the next pixel buffer
     }
-    return ::munmap(const_cast<void*>(view), length) == 0 ? TRUE : FALSE;
+    ReleaseHugeMapping(const_cast<void*>(view), length);
+    return TRUE;
 }

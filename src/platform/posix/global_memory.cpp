@@ -5,12 +5,13 @@
 // lives. Blocks never move, so a lock only counts. A request above 2 GiB
 // fails as it would on the 32-bit platform.
 //
-// Large blocks (canvases, layers, planes) are mapped from the system on
-// their own, aligned to 2 MiB and marked for huge pages: fresh memory then
-// costs one fault per 2 MiB instead of one per 4 KiB, and comes zeroed.
-// Inside a CBlockReuse scope, such a block freed is kept for the next
-// request that fits it. Small blocks come from the C heap, which hands
-// freed memory out again without new faults.
+// Large blocks (canvases, layers, planes) are mappings of their own,
+// aligned to 2 MiB and marked for huge pages: fresh memory then costs one
+// fault per 2 MiB instead of one per 4 KiB. Inside a CBlockReuse scope,
+// such a block freed is kept for the next request that fits it; otherwise
+// its mapping is parked for a later one (see huge_mapping.h). Small blocks
+// come from the C heap, which hands freed memory out again without new
+// faults.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -43,7 +44,7 @@ struct SKeptBlocks {
 thread_local SKeptBlocks t_kept;
 
 void UnmapLargeBlock(void* memory, size_t bytes) {
-    ::munmap(memory, HugePageLength(bytes));
+    ReleaseHugeMapping(memory, HugePageLength(bytes));
 }
 
 // Keeps a freed large block of `bytes` bytes for reuse, the oldest kept
@@ -54,7 +55,7 @@ bool KeepLargeBlock(void* memory, size_t bytes) {
         return false;
     }
     if (kept.count == SKeptBlocks::kMost) {
-        ::munmap(kept.memory[0], kept.length[0]);
+        ReleaseHugeMapping(kept.memory[0], kept.length[0]);
         kept.memory[0] = kept.memory[1];
         kept.length[0] = kept.length[1];
         kept.count = 1;
@@ -94,14 +95,14 @@ void* TakeKeptBlock(size_t bytes) {
 void GiveBackKeptBlocks() {
     SKeptBlocks& kept = t_kept;
     for (int i = 0; i < kept.count; ++i) {
-        ::munmap(kept.memory[i], kept.length[i]);
+        ReleaseHugeMapping(kept.memory[i], kept.length[i]);
     }
     kept.count = 0;
 }
 
 // Memory for a large block: a kept one (zeroed here when asked for), or a
-// fresh mapping, which comes zeroed. Blocks kept that do not fit are given
-// back first, so that they never add to the memory a decode holds.
+// mapping of the process's own. Blocks kept that do not fit are given back
+// first, so that they never add to the memory a decode holds.
 void* MapLargeBlock(size_t bytes, bool zeroed) {
     void* memory = TakeKeptBlock(bytes);
     if (memory) {
@@ -111,7 +112,7 @@ void* MapLargeBlock(size_t bytes, bool zeroed) {
         return memory;
     }
     GiveBackKeptBlocks();
-    return MapHugeAligned(bytes);
+    return TakeHugeMapping(bytes, zeroed);
 }
 
 struct SBlock {

@@ -55,10 +55,10 @@ void* MapLarge(size_t length) {
         if (moved != MAP_FAILED) {
             return moved;
         }
-        munmap(kept, keptLength);
+        ReleaseHugeMapping(kept, keptLength);
     }
 #endif
-    return MapHugeAligned(length);
+    return TakeHugeMapping(length, false);
 }
 
 } // namespace
@@ -69,7 +69,7 @@ CPageRecycling::CPageRecycling() {
 
 CPageRecycling::~CPageRecycling() {
     if (t_kept.pages) {
-        munmap(t_kept.pages, t_kept.length);
+        ReleaseHugeMapping(t_kept.pages, t_kept.length);
     }
     t_kept = SKeptPages{};
 }
@@ -119,7 +119,7 @@ void FreePixels(void* pixels) {
     SPixelHeader* header = HeaderOf(pixels);
     if (header->kind == kMapped) {
         if (!RecyclePages(header, header->mapped)) {
-            munmap(header, header->mapped);
+            ReleaseHugeMapping(header, header->mapped);
         }
     } else {
         std::free(header);
