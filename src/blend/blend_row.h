@@ -177,15 +177,24 @@ template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_
                                     coverage ? coverage + j : &noCoverage, j);
         }
     };
+    auto opaqueAt = [&](size_t i) {
+        return (!mask || BlockOf16Is(mask + i, kAllOpaque)) &&
+               (!coverage || BlockOf16Is(coverage + i, kAllOpaque));
+    };
     const bool blocks = FastDecodePath();
     size_t i = 0;
     for (; n - i >= 16; i += 16) {
         if (mask && BlockOf16Is(mask + i, kAllClear)) {
             continue;
         }
-        if ((!mask || BlockOf16Is(mask + i, kAllOpaque)) &&
-            (!coverage || BlockOf16Is(coverage + i, kAllOpaque))) {
-            BlendOpaqueBytesSimd(mode, dst + i * N, src + i * N, 16 * N, params.opacity);
+        if (opaqueAt(i)) {
+            // The opaque blocks that follow go in the same call.
+            size_t end = i + 16;
+            while (n - end >= 16 && opaqueAt(end)) {
+                end += 16;
+            }
+            BlendOpaqueBytesSimd(mode, dst + i * N, src + i * N, (end - i) * N, params.opacity);
+            i = end - 16;
             continue;
         }
         if (blocks &&

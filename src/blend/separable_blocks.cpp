@@ -146,16 +146,15 @@ template <bool Rounded> inline __m128i Mix8(__m128i c, __m128i l, __m128i w, __m
     return Select(full, l, _mm_add_epi16(c, high));
 }
 
-// The integer square root of lanes t <= 65025, a bit at a time from the top.
+// The integer square root of lanes t <= 65025. Single precision holds t
+// exactly and, in any rounding mode, its root within 2^-16 of the true
+// one, while the root of a t below k * k lies at least 1 / (2k) >= 1/512
+// under k: the truncated root is the integer one.
 inline __m128i Sqrt8(__m128i t) {
-    __m128i root = _mm_setzero_si128();
-    for (int bit = 128; bit; bit >>= 1) {
-        const __m128i candidate = _mm_or_si128(root, Const(bit));
-        const __m128i fits =
-            _mm_cmpeq_epi16(_mm_subs_epu16(Mul(candidate, candidate), t), _mm_setzero_si128());
-        root = _mm_or_si128(root, _mm_and_si128(fits, Const(bit)));
-    }
-    return root;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 low = _mm_sqrt_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(t, zero)));
+    const __m128 high = _mm_sqrt_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(t, zero)));
+    return _mm_packs_epi32(_mm_cvttps_epi32(low), _mm_cvttps_epi32(high));
 }
 
 // Soft light of canvas d over coverage c by layer s, mixed with d by the
@@ -201,7 +200,10 @@ inline __m128i Result8(uint8_t mode, __m128i d, __m128i s, __m128i a, bool opaqu
     return Moved8(mode, d, s, a, opaque);
 }
 
-void SimdBytes(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes, uint32_t a) {
+// The mode's bytes over an opaque, covered run, the mode fixed so that the
+// loop holds none of the other modes' branches.
+template <uint8_t Mode>
+void SimdBytesOf(uint8_t* dst, const uint8_t* src, size_t bytes, uint32_t a) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i lanesA = Const(int(a));
     const bool opaque = a == 255;
@@ -210,14 +212,14 @@ void SimdBytes(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes, uin
     for (; bytes - i >= 16; i += 16) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i lo = Result8(mode, _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero),
+        const __m128i lo = Result8(Mode, _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero),
                                    lanesA, opaque, weight);
-        const __m128i hi = Result8(mode, _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero),
+        const __m128i hi = Result8(Mode, _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero),
                                    lanesA, opaque, weight);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
     for (; i < bytes; ++i) {
-        dst[i] = static_cast<uint8_t>(ScalarByte(mode, dst[i], src[i], a, RecipTable[a][255]));
+        dst[i] = static_cast<uint8_t>(ScalarByte(Mode, dst[i], src[i], a, RecipTable[a][255]));
     }
 }
 
@@ -243,14 +245,28 @@ inline __m128i Block8(__m128i d, __m128i s, __m128i m, __m128i c, __m128i w, __m
     return Mix8<true>(canvasSide, layerSide, w, full);
 }
 
-// The low 16 bits of RecipTable entries idx = alpha * 256 + j, lane by lane.
-template <int K = 0> inline __m128i GatherRecip(__m128i idx, __m128i w = _mm_setzero_si128()) {
-    if constexpr (K == 8) {
-        return w;
-    } else {
-        const uint32_t entry = (&RecipTable[0][0])[_mm_extract_epi16(idx, K)];
-        return GatherRecip<K + 1>(idx, _mm_insert_epi16(w, static_cast<int>(entry & 0xFFFF), K));
-    }
+// The low 16 bits of RecipTable[alpha][j] = (alpha * 65536 + j / 2) / j
+// for lanes alpha <= j (j = 0 only with alpha = 0, whose entry is 0), in
+// single precision. The dividend is below 2^24 and so exact; the quotient,
+// at most 65536.5, comes within one unit in its last place (2^-8 below
+// 65536) of the true one in any rounding mode, while a true quotient that
+// is not an integer lies at least 1/j >= 1/255 under the next one: the
+// truncated quotient is the integer one. Inexact is the only exception
+// these can raise, and every host masks it.
+inline __m128i Recip8(__m128i alpha, __m128i j) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i divisor = _mm_max_epi16(j, Const(1));
+    const __m128i half = _mm_srli_epi16(divisor, 1);
+    auto quotient = [](__m128i dividend, __m128i by) {
+        const __m128i q =
+            _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(dividend), _mm_cvtepi32_ps(by)));
+        return _mm_srai_epi32(_mm_slli_epi32(q, 16), 16); // its low 16 bits, sign-extended
+    };
+    const __m128i low =
+        quotient(_mm_unpacklo_epi16(half, alpha), _mm_unpacklo_epi16(divisor, zero));
+    const __m128i high =
+        quotient(_mm_unpackhi_epi16(half, alpha), _mm_unpackhi_epi16(divisor, zero));
+    return _mm_packs_epi32(low, high);
 }
 
 // Lanes v0..v7 of eight pixels spread over the 24 lanes of their 3-byte
@@ -333,7 +349,7 @@ void Block(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t* cover
         const __m128i newCov = _mm_add_epi16(c, Div8(Mul(_mm_sub_epi16(k255, c), alpha)));
         const __m128i none = _mm_cmpeq_epi16(alpha, zero);
         const __m128i full = _mm_andnot_si128(none, _mm_cmpeq_epi16(alpha, newCov));
-        const __m128i w = GatherRecip(_mm_or_si128(_mm_slli_epi16(alpha, 8), newCov));
+        const __m128i w = Recip8(alpha, newCov);
         newCovs[p] = newCov;
         EightPixels<Mode, N>(dst + 8 * N * p, src + 8 * N * p, _mm_andnot_si128(none, m), c, w,
                              full, a, opaque);
@@ -367,6 +383,27 @@ constexpr BlockFn kBlocks[kBlendModeCount] = {Block<BlendNormal, N>,
                                               nullptr,
                                               Block<BlendExclusion, N>};
 
+typedef void (*BytesFn)(uint8_t* dst, const uint8_t* src, size_t bytes, uint32_t a);
+
+// The opaque bytes of each separable mode, indexed by mode.
+constexpr BytesFn kBytes[kBlendModeCount] = {nullptr,
+                                             SimdBytesOf<BlendDarken>,
+                                             SimdBytesOf<BlendLighten>,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             SimdBytesOf<BlendMultiply>,
+                                             SimdBytesOf<BlendScreen>,
+                                             nullptr,
+                                             SimdBytesOf<BlendOverlay>,
+                                             SimdBytesOf<BlendHardLight>,
+                                             SimdBytesOf<BlendSoftLight>,
+                                             SimdBytesOf<BlendDifference>,
+                                             nullptr,
+                                             nullptr,
+                                             SimdBytesOf<BlendExclusion>};
+
 #endif
 
 } // namespace
@@ -387,7 +424,7 @@ bool BlendOpaqueBytesSimd(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t
                           uint32_t a) {
 #if defined(__SSE2__)
     if (Separable(mode)) {
-        SimdBytes(mode, dst, src, bytes, a);
+        kBytes[mode](dst, src, bytes, a);
         return true;
     }
 #endif

@@ -4,6 +4,7 @@
 // the coverage alone, and the opaque fast loop of Normal changes nothing.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <random>
 #include <string>
 #include <vector>
@@ -247,8 +248,8 @@ TEST_F(BlendRandomRows, KernelsAgreeWithTheReferenceOnSoftEdgedRows) {
 
 // One pixel of every mask and coverage pair under each kernel, the rows in
 // blocks of 16: every weight the block arithmetic can meet.
-TEST_F(BlendRandomRows, KernelsAgreeWithTheReferenceForEveryMaskAndCoverage) {
-    CRowMaker maker(77);
+void ExpectEveryMaskAndCoverageAgrees(uint32_t seed) {
+    CRowMaker maker(seed);
     for (const SKernel& k : AllKernels()) {
         for (int opacity : {1, 100, 192, 254, 255}) {
             CBlendRun run;
@@ -269,6 +270,21 @@ TEST_F(BlendRandomRows, KernelsAgreeWithTheReferenceForEveryMaskAndCoverage) {
             ASSERT_EQ(run.dst, want.dst) << "mode " << k.mode << ", opacity " << opacity;
             ASSERT_EQ(run.coverage, want.coverage) << "mode " << k.mode << ", opacity " << opacity;
         }
+    }
+}
+
+TEST_F(BlendRandomRows, KernelsAgreeWithTheReferenceForEveryMaskAndCoverage) {
+    ExpectEveryMaskAndCoverageAgrees(77);
+}
+
+// A host may have set another rounding mode; the block arithmetic that
+// goes through single precision must not notice.
+TEST_F(BlendRandomRows, KernelsAgreeWithTheReferenceInEveryRoundingMode) {
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        ExpectEveryMaskAndCoverageAgrees(78);
+        std::fesetround(FE_TONEAREST);
     }
 }
 
