@@ -5,7 +5,7 @@
 // A mapping let go is parked rather than unmapped, a few at a time, for the
 // next request it fits: an image browser decodes one picture after another
 // of much the same size, and fresh memory costs a fault and the kernel's
-// zeroing of every page, about a sixth of a one-layer decode. Parked pages
+// zeroing of every page each time. Parked pages
 // are marked free to the kernel (MADV_FREE), which takes them back whenever
 // it runs short of memory; until then they are used again as they are.
 #pragma once
