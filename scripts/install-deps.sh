@@ -5,6 +5,11 @@
 #   scripts/install-deps.sh --fuzz    also clang's fuzzing runtime
 #   scripts/install-deps.sh --wine    also wine with its 32-bit half, to run
 #                                     the DLL's host test
+#   scripts/install-deps.sh --desktop also the desktop's programs that the
+#                                     MIME type, thumbnailer entry and
+#                                     gdk-pixbuf loader are checked with
+#   scripts/install-deps.sh --eog     also Xvfb, GNOME's image viewer and
+#                                     ImageMagick, for scripts/show-desktop.sh
 # Runs apt-get as root or through password-less sudo; otherwise prints the
 # command to run and fails.
 set -eu
@@ -16,6 +21,8 @@ for option in "$@"; do
     --fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     --bench) packages="$packages libbenchmark-dev" ;;
     --wine) packages="$packages wine wine64 wine32:i386" ;;
+    --desktop) packages="$packages libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin gir1.2-gdkpixbuf-2.0 python3-gi shared-mime-info libglib2.0-bin tumbler dbus-daemon" ;;
+    --eog) packages="$packages xvfb eog imagemagick dbus-daemon" ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done
