@@ -27,6 +27,8 @@
  * and every item, and at most 1 GiB allocated at once by one decode. */
 #define QVX_MAX_PIXELS (UINT64_C(1) << 28)
 #define QVX_MAX_MEMORY (UINT64_C(1) << 30)
+/* Files fed piece by piece are kept whole: at most 2 GiB of them. */
+#define QVX_MAX_INPUT (UINT32_C(1) << 31)
 
 static void qvx_options(gwqvx_options* options) {
     options->max_pixels = QVX_MAX_PIXELS;
@@ -217,7 +219,12 @@ static gpointer qvx_begin_load(GdkPixbufModuleSizeFunc size_func,
 static gboolean qvx_load_increment(gpointer data, const guchar* buffer, guint size,
                                    GError** error) {
     QvxContext* context = data;
-    (void)error;
+    if (size > QVX_MAX_INPUT - context->bytes->len) {
+        g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                    "QVX file is too large: the loader reads files of up to %u MiB",
+                    (unsigned)(QVX_MAX_INPUT >> 20));
+        return FALSE;
+    }
     g_byte_array_append(context->bytes, buffer, size);
     return TRUE;
 }
@@ -230,8 +237,10 @@ static gboolean qvx_stop_load(gpointer data, GError** error) {
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
     gboolean ok = FALSE;
     const int64_t length = context->bytes->len;
-    if (gwqvx_open_memory(context->bytes->data, context->bytes->len, &options, &file, &failure) !=
-        GWQVX_OK) {
+    /* An empty file is a file cut short, not a missing argument. */
+    static const guint8 nothing[1] = {0};
+    const void* bytes = length > 0 ? (const void*)context->bytes->data : nothing;
+    if (gwqvx_open_memory(bytes, context->bytes->len, &options, &file, &failure) != GWQVX_OK) {
         qvx_set_error(error, &failure, length);
     } else {
         gboolean stopped = FALSE;
