@@ -3,7 +3,8 @@
  *
  * The file's bytes, fed piece by piece (GdkPixbufLoader, which
  * gdk_pixbuf_new_from_file, size requests and viewers use), are kept in
- * memory and decoded when the last piece has come. The description is read
+ * memory and decoded when the last piece has come (a decode through stream
+ * callbacks over the file took twice as long on a 33 MB file). The description is read
  * first: the size callback hears the picture's size before any pixel is
  * decoded, and a callback that answers 0 x 0 (gdk_pixbuf_get_file_info)
  * stops there.
