@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/decode.h"
+#include "api/limits.h"
 #include "api/pixels.h"
 #include "api/struct_size.h"
 #include "assembly/layer_conduit.h"
@@ -20,6 +21,7 @@
 #include "io/disk_file.h"
 #include "io/memory_file.h"
 #include "io/watched_file.h"
+#include "platform/decode_limits.h"
 #include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/global_block.h"
@@ -138,6 +140,30 @@ template <typename Body> gwqvx_status Guarded(Body body) {
     }
 }
 
+// A failure that a limit of the caller caused, in `file`'s record.
+gwqvx_status NoteLimit(gwqvx_failure& failure) {
+    failure.code = GWQVX_ERR_LIMIT;
+    failure.from_file = 1;
+    return GWQVX_ERR_LIMIT;
+}
+
+// Runs `body`, a call on `file`, under the limits of the file's options:
+// a call that failed because a limit refused a bitmap or block answers
+// GWQVX_ERR_LIMIT.
+template <typename Body> gwqvx_status Limited(gwqvx_file& file, Body body) {
+    const CDecodeLimitScope scope(LimitsOf(file.options));
+    const gwqvx_status status = body();
+    if (status != GWQVX_OK && status != GWQVX_ERR_LIMIT && scope.Exceeded()) {
+        return NoteLimit(file.failure);
+    }
+    return status;
+}
+
+// Guarded and Limited: a call on `file` that reads it.
+template <typename Body> gwqvx_status GuardedOn(gwqvx_file& file, Body body) {
+    return Limited(file, [&] { return Guarded(body); });
+}
+
 gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file** out,
                   gwqvx_failure* failure) {
     std::unique_ptr<gwqvx_file> file(opened);
@@ -159,6 +185,40 @@ gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file**
     file->hasThumbnail = file->hasBank || read.Watched()->SawBlock(kV3ThumbnailBlock, true);
     *out = file.release();
     return GWQVX_OK;
+}
+
+// Opens as Open does under the limits of `options`: a picture beyond them,
+// or a read that a limit stopped, fails with GWQVX_ERR_LIMIT.
+gwqvx_status OpenWithin(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file** out,
+                        gwqvx_failure* failure) {
+    gwqvx_options limits = GWQVX_OPTIONS_INIT;
+    if (options) {
+        limits = Received(*options);
+    }
+    const CDecodeLimitScope scope(LimitsOf(limits));
+    gwqvx_status status = Open(opened, options, out, failure);
+    if (status == GWQVX_OK) {
+        const SImageAttributes& attributes = (*out)->description.attributes;
+        if (PictureWithin(limits, attributes.width, attributes.height)) {
+            return GWQVX_OK;
+        }
+        gwqvx_failure refused = FailureOf(GWQVX_OK);
+        status = NoteLimit(refused);
+        if (failure) {
+            Deliver(failure, refused);
+        }
+        gwqvx_close(*out);
+        *out = nullptr;
+    } else if (scope.Exceeded()) {
+        status = GWQVX_ERR_LIMIT;
+        if (failure) {
+            failure->code = GWQVX_ERR_LIMIT;
+            if (Covers(*failure, offsetof(gwqvx_failure, from_file), 1)) {
+                failure->from_file = 1;
+            }
+        }
+    }
+    return status;
 }
 
 void CopyText(char* out, size_t room, const char* text, size_t size) {
@@ -286,6 +346,16 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     if (result.error != ERR_NONE) {
         return Note(file, Status(result.error), read.Watched());
     }
+    if (DecodeLimitExceeded()) {
+        // Something the read could do without was refused: the answer would
+        // not be the file's whole item.
+        for (HGLOBAL* handle : {bitmap, transparency, alpha, coverage}) {
+            if (handle) {
+                ReleaseBlock(*handle);
+            }
+        }
+        return Note(file, GWQVX_ERR_LIMIT, read.Watched());
+    }
     return Note(file, *bitmap ? GWQVX_OK : GWQVX_ERR_ABSENT, nullptr);
 }
 
@@ -312,9 +382,10 @@ gwqvx_status ReadExif(gwqvx_file& file) {
 
 // Runs `body` on an image of the library's full layout and hands it to the
 // caller's `image` as far as its size covers.
-template <typename Body> gwqvx_status DeliveredImage(gwqvx_image* image, Body body) {
+template <typename Body>
+gwqvx_status DeliveredImage(gwqvx_file& file, gwqvx_image* image, Body body) {
     gwqvx_image full = GWQVX_IMAGE_INIT;
-    const gwqvx_status status = Guarded([&] { return body(&full); });
+    const gwqvx_status status = GuardedOn(file, [&] { return body(&full); });
     full.size = sizeof full;
     Deliver(image, full);
     return status;
@@ -343,7 +414,7 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
     if (!file || !IsItem(item) || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return DeliveredImage(image, [&](gwqvx_image* image) {
+    return DeliveredImage(*file, image, [&](gwqvx_image* image) {
         // New pixels take over the pages of the file's copy, freed as the
         // read ends just before they are wanted.
         std::optional<CPageRecycling> recycling;
@@ -429,7 +500,7 @@ GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* op
     return Guarded([&] {
         std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->path = path;
-        return Open(opened.release(), options, file, failure);
+        return OpenWithin(opened.release(), options, file, failure);
     });
 }
 
@@ -450,7 +521,7 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
         std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->data = static_cast<const uint8_t*>(data);
         opened->size = size;
-        return Open(opened.release(), options, file, failure);
+        return OpenWithin(opened.release(), options, file, failure);
     });
 }
 
@@ -512,7 +583,7 @@ GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
     *exif = 0;
-    return Guarded([&] {
+    return GuardedOn(*file, [&] {
         const gwqvx_status status = ReadExif(*file);
         *exif = file->exif;
         return status;
@@ -529,7 +600,7 @@ GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** da
     if (!file || !data || !size) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    return GuardedOn(*file, [&] {
         const gwqvx_status status = ReadExif(*file);
         if (!file->exifBytes.empty()) {
             *data = file->exifBytes.data();
@@ -571,7 +642,7 @@ GWQVX_API gwqvx_status gwqvx_decode_dib(gwqvx_file* file, gwqvx_item item, HGLOB
     if (!file || !dib || !IsItem(item)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    return GuardedOn(*file, [&] {
         HGLOBAL plane = 0;
         HGLOBAL channel = 0;
         SRect rect{};
@@ -612,7 +683,7 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         return GWQVX_ERR_BAD_PARAMETER;
     }
     gwqvx_layer full = GWQVX_LAYER_INIT;
-    const gwqvx_status answer = Guarded([&] {
+    const gwqvx_status answer = GuardedOn(*file, [&] {
         const gwqvx_status status = ReadLayers(*file);
         if (status != GWQVX_OK) {
             return status;
@@ -657,7 +728,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
     if (!file || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return DeliveredImage(image, [&](gwqvx_image* image) {
+    return DeliveredImage(*file, image, [&](gwqvx_image* image) {
         CLayerConduit conduit(index);
         SLayerInfo layer;
         gwqvx_status status = ReadLayer(*file, index, true, conduit, &layer);
@@ -689,7 +760,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
     if (!file) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return DeliveredImage(mask, [&](gwqvx_image* mask) {
+    return DeliveredImage(*file, mask, [&](gwqvx_image* mask) {
         CLayerConduit conduit(index);
         SLayerInfo layer;
         gwqvx_status status = ReadLayer(*file, index, false, conduit, &layer);
