@@ -20,6 +20,7 @@
 #include "gwqvx/api.h"
 #include "io/disk_file.h"
 #include "io/memory_file.h"
+#include "io/stream_file.h"
 #include "io/watched_file.h"
 #include "platform/decode_limits.h"
 #include "platform/decode_path.h"
@@ -32,9 +33,21 @@
 #include "reader/exif_capture.h"
 
 struct gwqvx_file {
-    std::string path;              // a file on disk, unless `data` is set
+    gwqvx_file() = default;
+    gwqvx_file(const gwqvx_file&) = delete;
+    gwqvx_file& operator=(const gwqvx_file&) = delete;
+    ~gwqvx_file() {
+        if (closeStream) {
+            closeStream(stream.user);
+        }
+    }
+
+    std::string path;              // a file on disk, unless `data` or `hasStream` is set
     const uint8_t* data = nullptr; // the caller's bytes
     size_t size = 0;
+    bool hasStream = false; // the caller's callbacks
+    SStreamCallbacks stream;
+    void (*closeStream)(void* user) = nullptr; // called once, as the file goes
     gwqvx_options options = GWQVX_OPTIONS_INIT;
     SFileDescription description{};
     bool hasBank = false;           // a composite image bank, or version 3's thumbnail block
@@ -60,7 +73,9 @@ class CSourceRead {
 public:
     explicit CSourceRead(const gwqvx_file& file) {
         try {
-            if (file.data) {
+            if (file.hasStream) {
+                m_source = std::make_unique<CKFileStream>(file.stream);
+            } else if (file.data) {
                 m_source = std::make_unique<CKFileMemory>(file.data, file.size);
             } else {
                 m_source = std::make_unique<CKFileDisk>(file.path.c_str());
@@ -527,16 +542,38 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
 
 GWQVX_API gwqvx_status gwqvx_open_stream(const gwqvx_stream* stream, const gwqvx_options* options,
                                          gwqvx_file** file, gwqvx_failure* failure) {
-    const bool valid = FailureArgumentValid(failure) && file && SizeValid(stream) &&
-                       stream->read && stream->seek && stream->length &&
-                       (!options || SizeValid(options));
     if (file) {
         *file = nullptr;
     }
-    if (SizeValid(stream) && stream->close) {
-        stream->close(stream->user);
+    if (!SizeValid(stream)) {
+        return GWQVX_ERR_BAD_PARAMETER;
     }
-    return valid ? GWQVX_ERR_NOT_SUPPORTED : GWQVX_ERR_BAD_PARAMETER;
+    const gwqvx_stream source = Received(*stream);
+    if (!FailureArgumentValid(failure) || !file || !source.read || !source.seek ||
+        !source.length || (options && !SizeValid(options))) {
+        if (source.close) {
+            source.close(source.user);
+        }
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        std::unique_ptr<gwqvx_file> opened;
+        try {
+            opened.reset(new gwqvx_file);
+        } catch (...) {
+            if (source.close) {
+                source.close(source.user);
+            }
+            throw;
+        }
+        opened->hasStream = true;
+        opened->stream.user = source.user;
+        opened->stream.read = source.read;
+        opened->stream.seek = source.seek;
+        opened->stream.length = source.length;
+        opened->closeStream = source.close;
+        return OpenWithin(opened.release(), options, file, failure);
+    });
 }
 
 GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress,
