@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
 make install BUILD="$build" PREFIX="$prefix" >/dev/null
-for file in lib/libgwqvx.so lib/libgwqvx.so.0 lib/pkgconfig/gwqvx.pc \
+for file in lib/libgwqvx.so lib/libgwqvx.so.1 lib/pkgconfig/gwqvx.pc \
             lib/cmake/gwqvx/gwqvxConfig.cmake include/gwqvx/gwqvx.h include/gwqvx/api.h include/gwqvx/dib.hpp \
             bin/qvx share/man/man1/qvx.1; do
     if [ ! -e "$prefix/$file" ]; then
@@ -21,7 +21,7 @@ for file in lib/libgwqvx.so lib/libgwqvx.so.0 lib/pkgconfig/gwqvx.pc \
         exit 1
     fi
 done
-test -L "$prefix/lib/libgwqvx.so" && test -L "$prefix/lib/libgwqvx.so.0"
+test -L "$prefix/lib/libgwqvx.so" && test -L "$prefix/lib/libgwqvx.so.1"
 "$prefix/bin/qvx" info examples/sample.qvx >/dev/null
 
 awk '/^```c$/ { shown = 1; next } /^```$/ { shown = 0 } shown' README.md >"$work/example.c"

@@ -109,6 +109,23 @@ SDecodeSettings SettingsOf(const gwqvx_file& file, EDecodeMode mode, bool exifWa
     return settings;
 }
 
+// A read that failed with `status` failed because of the file's data (not
+// the caller's arguments, the system, the memory or a cancellation).
+bool FileCaused(gwqvx_status status) {
+    switch (status) {
+    case GWQVX_ERR_BAD_PARAMETER: // a value the library does not support
+    case GWQVX_ERR_READ:
+    case GWQVX_ERR_BAD_FILE:
+    case GWQVX_ERR_DECLINED:
+    case GWQVX_ERR_NOT_SUPPORTED:
+    case GWQVX_ERR_LIMIT:
+    case GWQVX_ERR_ENCODED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A failure of `status` with no place in the file.
 gwqvx_failure FailureOf(gwqvx_status status) {
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
@@ -126,6 +143,7 @@ gwqvx_status Status(KelvorErrorCode code) {
 // Records the outcome of a call: where reading stopped when it failed.
 gwqvx_status Note(gwqvx_file& file, gwqvx_status status, const CKFileWatched* watched) {
     file.failure = FailureOf(status);
+    file.failure.from_file = watched && FileCaused(status) ? 1 : 0;
     if (status != GWQVX_OK && watched) {
         file.failure.block = watched->BlockId();
         file.failure.block_offset = watched->BlockOffset();
@@ -359,6 +377,10 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     }
     ReleaseDecodeResult(result);
     if (result.error != ERR_NONE) {
+        // A composite or thumbnail stored encoded that no decoder took
+        // fails here as ERR_BAD_FILE; once the library has decoders of its
+        // own, such an item is to answer GWQVX_ERR_ENCODED instead (its
+        // text says the picture is stored encoded).
         return Note(file, Status(result.error), read.Watched());
     }
     if (DecodeLimitExceeded()) {
@@ -459,6 +481,16 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
         ReleaseBlock(coverage);
         return status;
     });
+}
+
+// The record's fields of the interface's 1.0 layer: the mask's outside,
+// the blend ranges and the adjustment's kind.
+void FillLayerBlending(const SLayerInfo& info, gwqvx_layer* layer) {
+    layer->mask_outside_visible = info.maskOutsideVisible;
+    layer->blend_range_count = info.blendRangeCount;
+    static_assert(sizeof layer->blend_ranges == sizeof info.blendRanges, "five pairs of ranges");
+    std::memcpy(layer->blend_ranges, info.blendRanges, sizeof layer->blend_ranges);
+    layer->adjustment_type = info.type == kLayerAdjustment ? info.adjustmentType : 0;
 }
 
 // The description kept on opening as the interface's info record.
@@ -748,6 +780,7 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         const SRect maskRect = info.maskRect;
         layer->image_rect = {imageRect.left, imageRect.top, imageRect.right, imageRect.bottom};
         layer->mask_rect = {maskRect.left, maskRect.top, maskRect.right, maskRect.bottom};
+        FillLayerBlending(info, layer);
         return Note(*file, GWQVX_OK, nullptr);
     });
     if (answer == GWQVX_OK) {
