@@ -422,8 +422,11 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) 
     std::memset(info, 0, sizeof *info);
     const SFileDescription& d = file->description;
     const SImageAttributes& a = d.attributes;
-    info->width = a.width;
-    info->height = a.height;
+    // The size of the canvas a decode makes: a declared side keeps its low
+    // 16 bits there, so a file that declares 10^9 pixels is described as
+    // the 51,712 it decodes to, never as a size no decode gives.
+    info->width = int32_t(DibSide(a.width));
+    info->height = int32_t(DibSide(a.height));
     info->depth = a.bitDepth2;
     info->x_resolution = a.resolution;
     info->y_resolution = a.resolution;
