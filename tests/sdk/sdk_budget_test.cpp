@@ -38,7 +38,7 @@ TEST_F(Sdk, DescribesTheCanvasItsDecodeMakes) {
         SFile file;
         ASSERT_EQ(gwqvx_open_memory(bytes.data(), bytes.size(), nullptr, &file.file, nullptr),
                   GWQVX_OK);
-        gwqvx_info info{};
+        gwqvx_info info = GWQVX_INFO_INIT;
         ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
         EXPECT_EQ(info.width, c.madeWidth);
         EXPECT_EQ(info.height, c.madeHeight);
