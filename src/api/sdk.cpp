@@ -643,6 +643,11 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) 
     std::memset(&full, 0, sizeof full);
     full.size = sizeof full;
     FillInfo(*file, &full);
+    // The size of the canvas a decode makes: a declared side keeps its low
+    // 16 bits there, so a file that declares 10^9 pixels is described as
+    // the 51,712 it decodes to, never as a size no decode gives.
+    full.width = int32_t(DibSide(file->description.attributes.width));
+    full.height = int32_t(DibSide(file->description.attributes.height));
     Deliver(info, full);
     return GWQVX_OK;
 }

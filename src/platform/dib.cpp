@@ -152,8 +152,8 @@ KelvorErrorCode WriteNewDib(HGLOBAL block, HGLOBAL scratch, uint32_t width, uint
 KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_t bitCount,
                           uint8_t greyscale, uint8_t red, uint8_t green, uint8_t blue,
                           const uint8_t* palette) {
-    width &= 0xFFFFu;
-    height &= 0xFFFFu;
+    width = DibSide(width);
+    height = DibSide(height);
     if (!out || width == 0 || height == 0 || (greyscale && bitCount != 8) ||
         (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)) {
         return ERR_BAD_PARAMETER;
