@@ -22,13 +22,16 @@ fail() {
 
 ./scripts/install-deps.sh --docs || echo "check-install: no doxygen, the API reference is not checked"
 make install BUILD="$build" PREFIX="$prefix" >/dev/null
-for file in lib/libgwqvx.so lib/libgwqvx.so.0 lib/libgwqvx.a lib/pkgconfig/gwqvx.pc \
+for file in lib/libgwqvx.so lib/libgwqvx.a lib/pkgconfig/gwqvx.pc \
             lib/cmake/gwqvx/gwqvxConfig.cmake lib/cmake/gwqvx/Findlibdeflate.cmake \
             include/gwqvx/gwqvx.h include/gwqvx/api.h include/gwqvx/dib.hpp \
             bin/qvx share/man/man1/qvx.1; do
     [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
-test -L "$prefix/lib/libgwqvx.so" && test -L "$prefix/lib/libgwqvx.so.0"
+# libgwqvx.so and the SONAME are links to the library.
+soname=$(readelf -d "$prefix/lib/libgwqvx.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ -n "$soname" ] || fail "libgwqvx.so has no SONAME"
+test -L "$prefix/lib/libgwqvx.so" && test -L "$prefix/lib/$soname" || fail "$soname is not a link"
 "$prefix/bin/qvx" info examples/sample.qvx >/dev/null
 if command -v doxygen >/dev/null 2>&1; then
     reference="$prefix/share/doc/gwqvx/html"
