@@ -33,6 +33,14 @@ soname=$(readelf -d "$prefix/lib/libgwqvx.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]
 [ -n "$soname" ] || fail "libgwqvx.so has no SONAME"
 test -L "$prefix/lib/libgwqvx.so" && test -L "$prefix/lib/$soname" || fail "$soname is not a link"
 "$prefix/bin/qvx" info examples/sample.qvx >/dev/null
+# The static library gives a program the names the shared one exports and
+# no others (template instances of the C++ library aside, which are weak).
+nm -D --defined-only "$prefix/lib/libgwqvx.so" | awk '{ sub(/@.*/, "", $3); print $3 }' |
+    sort -u >"$work/shared-names"
+nm -g --defined-only "$prefix/lib/libgwqvx.a" | awk 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3 }' |
+    sort -u >"$work/static-names"
+extra=$(comm -13 "$work/shared-names" "$work/static-names")
+[ -z "$extra" ] || fail "libgwqvx.a gives names the shared library does not: $extra"
 if command -v doxygen >/dev/null 2>&1; then
     reference="$prefix/share/doc/gwqvx/html"
     [ -s "$reference/index.html" ] || fail "the API reference was not installed"
