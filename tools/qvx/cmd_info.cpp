@@ -5,6 +5,7 @@
 #include "tools/qvx/arguments.h"
 #include "tools/qvx/file_report.h"
 #include "tools/qvx/input_file.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool ReportFile(const std::string& path, bool json, const char* separator, std::
         out << separator << "  "
             << (read ? DescribeFileAsJson(path, file.info) : FailureAsJson(path, file.failure));
     } else if (read) {
-        out << path << ": " << DescribeFile(file.info) << '\n';
+        out << ShownName(path) << ": " << DescribeFile(file.info) << '\n';
     }
     return read;
 }

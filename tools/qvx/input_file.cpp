@@ -1,5 +1,8 @@
 #include "tools/qvx/input_file.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "tools/qvx/file_report.h"
@@ -78,6 +81,47 @@ int HexDigit(char c) {
         return c - 'A' + 10;
     }
     return -1;
+}
+
+// The first bytes of every QVX file.
+constexpr char kSignature[] = "Marquelleworks Image File\n\x1a";
+
+// Whether the file's first bytes (`size` of them, fewer than the header's
+// when the file is that short) could begin a QVX file.
+bool StartsLikeQvx(const uint8_t* start, size_t size) {
+    const size_t compared = std::min(size, sizeof kSignature - 1);
+    return std::memcmp(start, kSignature, compared) == 0;
+}
+
+// The first bytes of the file read, at most `count`: standard input's, or
+// those of the file at `path`.
+std::vector<uint8_t> FileStart(const std::string& path, const CDecodedFile& file, size_t count) {
+    if (path == kStandardStream) {
+        return std::vector<uint8_t>(file.bytes.begin(),
+                                    file.bytes.begin() + std::min(file.bytes.size(), count));
+    }
+    std::vector<uint8_t> bytes(count);
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (!stream) {
+        return {};
+    }
+    bytes.resize(std::fread(bytes.data(), 1, count, stream));
+    std::fclose(stream);
+    return bytes;
+}
+
+// Why the file could not be read, for the person at the terminal. A file
+// too short for the header is damaged when its bytes begin like a QVX
+// file, and otherwise no QVX file at all.
+SToolFailure Explain(const std::string& path, const CDecodedFile& file, int status,
+                     const gwqvx_failure& failure) {
+    if (status == GWQVX_ERR_READ && failure.block < 0) {
+        const std::vector<uint8_t> start = FileStart(path, file, sizeof kSignature - 1);
+        if (!start.empty() && !StartsLikeQvx(start.data(), start.size())) {
+            return {ErrorReason(GWQVX_ERR_BAD_FILE), GWQVX_ERR_BAD_FILE};
+        }
+    }
+    return {FailureReason(path, status, failure), status};
 }
 
 bool Refuse(const std::string& name, const std::string& reason, int code, std::ostream& err,
@@ -159,7 +203,8 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
         gwqvx_set_progress(file->file, nullptr, nullptr);
     }
     if (status != GWQVX_OK) {
-        return Refuse(name, FailureReason(path, status, failure), status, err, file);
+        const SToolFailure why = Explain(path, *file, status, failure);
+        return Refuse(name, why.reason, why.code, err, file);
     }
     return true;
 }
