@@ -404,7 +404,11 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
         }
     }
     if (!bitmap.Get()) {
-        result->failure = ShownName(job.input) + ": " + command.absent + "\n";
+        // A file that names layers and holds none was cut short where a
+        // block ended.
+        result->failure = file.info.layer_count > 0 && !ListsALayer(file)
+                              ? FailureLine(job.input, ErrorReason(GWQVX_ERR_READ), GWQVX_ERR_READ)
+                              : ShownName(job.input) + ": " + command.absent + "\n";
         return;
     }
     if (!plan.alpha.empty() && !file.alpha) {

@@ -209,6 +209,11 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
     return true;
 }
 
+bool ListsALayer(CDecodedFile& file) {
+    gwqvx_layer layer{};
+    return gwqvx_get_layer(file.file, 0, &layer) == GWQVX_OK;
+}
+
 int DecodeMore(CDecodedFile& file, gwqvx_item item, HGLOBAL* bitmap) {
     return gwqvx_decode_dib(file.file, item, bitmap, nullptr, nullptr);
 }

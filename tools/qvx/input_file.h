@@ -63,6 +63,9 @@ std::string PathOfName(const std::string& name);
 bool ReadInputFile(const std::string& path, const SInputOptions& options, std::ostream& err,
                    CDecodedFile* file);
 
+// Whether the open `file` holds the record of at least one layer.
+bool ListsALayer(CDecodedFile& file);
+
 // Decodes `item` of the open `file` again (for a command that needs a
 // second bitmap of it); the code of the failure or GWQVX_OK, the handle the
 // caller's.
