@@ -10,14 +10,26 @@
  *       gwqvx_close(file);
  *   }
  *
- * Opening reads the file's description (gwqvx_get_info); every decode reads
- * the file again. Between calls an open file keeps only the description and,
- * once asked for, the layers' records and the EXIF tree; no pixels. A file
- * opened from memory reads the caller's bytes, which must stay unchanged
- * until gwqvx_close.
+ * Opening reads the file's description and the layers' records
+ * (gwqvx_get_info, gwqvx_get_layer), skipping the pixel data by its stored
+ * lengths; every decode reads the file again. Between calls an open file
+ * keeps only the description, the layers' records and, once asked for, the
+ * EXIF tree; no pixels. A file opened from memory reads the caller's bytes,
+ * which must stay unchanged until gwqvx_close; one opened from a stream
+ * reads through the caller's callbacks (gwqvx_open_stream).
+ *
+ * Structs that the caller passes or receives begin with their size: set it
+ * with the struct's _INIT macro (gwqvx_info info = GWQVX_INFO_INIT;). The
+ * library reads and writes only the bytes that size covers, so that a
+ * program built against this header keeps working with a later library of
+ * the same major version, whose structs may have grown at their end. A size
+ * smaller than the struct's first version answers GWQVX_ERR_BAD_PARAMETER:
+ * the first versions of gwqvx_options, gwqvx_failure and gwqvx_layer end
+ * before their fields max_width, from_file and mask_outside_visible (the
+ * fields of the interface before 1.0), the others are whole.
  *
  * Threads: a gwqvx_file is used by one thread at a time; any number of them
- * may be used at once, from any threads.
+ * may be used at once, from any threads. No call of this interface sleeps.
  *
  * Every function answers a gwqvx_status: GWQVX_OK (0) or an error code,
  * which gwqvx_error_text names. After a failed call on an open file,
@@ -37,8 +49,8 @@ extern "C" {
 
 /* The interface's version: a program built against MAJOR.MINOR works with a
  * library of the same MAJOR and the same or a later MINOR. */
-#define GWQVX_VERSION_MAJOR 0
-#define GWQVX_VERSION_MINOR 1
+#define GWQVX_VERSION_MAJOR 1
+#define GWQVX_VERSION_MINOR 0
 #define GWQVX_VERSION_PATCH 0
 #define GWQVX_VERSION                                                                              \
     ((GWQVX_VERSION_MAJOR << 16) | (GWQVX_VERSION_MINOR << 8) | GWQVX_VERSION_PATCH)
@@ -49,7 +61,8 @@ GWQVX_API uint32_t gwqvx_version(void);
 typedef enum gwqvx_status {
     GWQVX_OK = 0,
     GWQVX_ERR_CANCELLED = 100,       /* the progress callback asked to stop */
-    GWQVX_ERR_BAD_PARAMETER = 101,   /* an argument is missing or invalid, or a value unsupported */
+    GWQVX_ERR_BAD_PARAMETER = 101,   /* the caller passed a missing or invalid argument; from a
+                                      * file's own data: a value the library does not support */
     GWQVX_ERR_OUT_OF_MEMORY = 102,   /* memory could not be had */
     GWQVX_ERR_OPEN_WRITE = 200,      /* a file could not be opened for writing */
     GWQVX_ERR_OPEN_READ = 201,       /* the file could not be opened */
@@ -62,43 +75,103 @@ typedef enum gwqvx_status {
     GWQVX_ERR_NOT_SUPPORTED = 650,   /* the bitmap or operation is not supported */
     GWQVX_ERR_ABSENT = 700,          /* the file holds no such item (no thumbnail, no frame...) */
     GWQVX_ERR_NOT_RASTER = 701,      /* the layer holds no pixels (adjustment or vector layer) */
-    GWQVX_ERR_BUFFER_TOO_SMALL = 702 /* the caller's buffer cannot hold the image */
+    GWQVX_ERR_BUFFER_TOO_SMALL = 702, /* the caller's buffer cannot hold the image */
+    GWQVX_ERR_LIMIT = 703,           /* the picture exceeds the limits set by the caller */
+    GWQVX_ERR_ENCODED = 704          /* the item is stored encoded (JPEG, PNG) and no decoder
+                                      * for it is available */
 } gwqvx_status;
 
 /* What went wrong, in a few English words ("file ends early or is
- * damaged"); "unknown error" for a code it does not know. Never NULL. */
+ * damaged"); "unknown error" for a code it does not know. Never NULL. The
+ * text of GWQVX_ERR_BAD_PARAMETER speaks of the caller's arguments; a
+ * failed call on an open file that met an unsupported value in the file
+ * itself is better told by gwqvx_failure_text. */
 GWQVX_API const char* gwqvx_error_text(int code);
 
-/* The code's constant name without the prefix ("ERR_READ", "ERR_NONE");
- * NULL for a code it does not know. */
+/* The code's constant name without the prefix, as the enum names it
+ * ("OK", "ERR_READ"); NULL for a code it does not know. */
 GWQVX_API const char* gwqvx_error_name(int code);
 
 /* Where reading stopped in the last failed call. */
 typedef struct gwqvx_failure {
+    uint32_t size;        /* sizeof(gwqvx_failure): GWQVX_FAILURE_INIT */
     int32_t code;         /* the call's answer */
     int32_t block;        /* id of the last block (or sub-block) begun, -1 when none */
     int64_t block_offset; /* where that block's header starts, -1 when none */
     int64_t offset;       /* file position reached when reading stopped, -1 when unknown */
+    uint8_t from_file;    /* the file's data caused the failure, not the caller's arguments */
+    uint8_t reserved[7];
 } gwqvx_failure;
+#define GWQVX_FAILURE_INIT {sizeof(gwqvx_failure), 0, 0, 0, 0, 0, {0}}
+
+/* The text that best tells `failure` to a person: gwqvx_error_text of its
+ * code, except that a caller's mistake and a file's unsupported value are
+ * told apart. Never NULL. */
+GWQVX_API const char* gwqvx_failure_text(const gwqvx_failure* failure);
 
 /* Called as a read goes on with the position reached and the total (the
  * file's length); answer non-zero to stop, which fails the call with
  * GWQVX_ERR_CANCELLED. */
 typedef int (*gwqvx_progress_fn)(void* user, uint32_t current, uint32_t total);
 
+/* How a stored composite or thumbnail is encoded. */
+#define GWQVX_ENCODING_JPEG 1u
+#define GWQVX_ENCODING_PNG  2u
+
+/* A caller's decoder of a composite or thumbnail that the file stores as an
+ * encoded stream: decodes the `size` bytes at `data` (a JPEG or PNG stream,
+ * `encoding` telling which by its signature, 0 for anything else) into a
+ * new native bitmap made with gwqvx_dib_new (24-bit, or 8-bit grey) and
+ * stores its handle in `*dib`, which the library then owns. Answers
+ * non-zero on success; on failure it leaves `*dib` 0. */
+typedef int (*gwqvx_decode_stream_fn)(void* user, uint32_t encoding, const uint8_t* data,
+                                      size_t size, HGLOBAL* dib);
+
+/* Options of gwqvx_options.flags. */
+/* Do not use the decoders built into the library for encoded composites:
+ * without `decode_stream` or `decoder` such items fail with
+ * GWQVX_ERR_ENCODED. */
+#define GWQVX_OPTION_NO_BUILTIN_DECODERS 1u
+
 typedef struct gwqvx_options {
-    /* Decodes composites stored in the host's encoded format; may be NULL,
-     * and such composites are then reported as GWQVX_ERR_BAD_FILE. */
+    uint32_t size;  /* sizeof(gwqvx_options): GWQVX_OPTIONS_INIT */
+    uint32_t flags; /* GWQVX_OPTION_* */
+    /* Decodes composites stored in an encoded format: a C callback, tried
+     * first; then a C++ host decoder (gwqvx.h); then the library's own
+     * JPEG and PNG decoders, unless the flags leave them out (a build may
+     * also come without them: gwqvx_builtin_decoders). All may be NULL. */
+    gwqvx_decode_stream_fn decode_stream;
+    void* decode_stream_user; /* passed to `decode_stream` */
     VHostDecoder* decoder;
     gwqvx_progress_fn progress; /* may be NULL */
     void* progress_user;        /* passed to `progress` */
+    /* Limits, each 0 for none (the default: only the library's own ceiling
+     * of 2 GiB for one block applies). A file whose canvas, composite,
+     * thumbnail or layer exceeds one of them fails with GWQVX_ERR_LIMIT
+     * before anything large is allocated for it, when it is opened (the
+     * canvas and the stored items) or decoded. */
+    uint32_t max_width;  /* pixels */
+    uint32_t max_height; /* pixels */
+    uint64_t max_pixels; /* width times height */
+    uint64_t max_memory; /* bytes that one decode may allocate at once, its output included */
+    /* How many threads one decode may use: 0 the library's choice, 1 the
+     * calling thread only. */
+    uint32_t max_threads;
+    uint32_t reserved;
 } gwqvx_options;
+#define GWQVX_OPTIONS_INIT {sizeof(gwqvx_options), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+
+/* Which encodings the library decodes by itself (GWQVX_ENCODING_JPEG and
+ * GWQVX_ENCODING_PNG as bits 1 << encoding); 0 in a build without them. */
+GWQVX_API uint32_t gwqvx_builtin_decoders(void);
 
 typedef struct gwqvx_file gwqvx_file;
 
-/* Opens the file at `path` and reads its description. `options` may be
- * NULL. On success `*file` is the caller's (gwqvx_close); on failure it is
- * NULL and `failure`, when not NULL, says where reading stopped. */
+/* Opens the file at `path` and reads its description and its layers'
+ * records. `options` may be NULL (no limits, the built-in decoders); they
+ * are copied. On success `*file` is the caller's (gwqvx_close); on failure
+ * it is NULL and `failure`, when not NULL (its size set), says where
+ * reading stopped. */
 GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* options,
                                        gwqvx_file** file, gwqvx_failure* failure);
 
@@ -108,6 +181,30 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
                                          const gwqvx_options* options, gwqvx_file** file,
                                          gwqvx_failure* failure);
 
+/* A source the caller reads: `read` copies up to `count` bytes from the
+ * current position into `buffer` and answers how many (0 at the end), or
+ * -1 on an error; `seek` moves to `offset` bytes from the start and
+ * answers 0, or -1 on an error; `length` answers the source's length in
+ * bytes, or -1 when it cannot. `close`, when not NULL, is called once by
+ * gwqvx_close (and by a failed gwqvx_open_stream). The callbacks are
+ * called only from the thread that is making a call on the file; the
+ * source must give the same bytes on every read until gwqvx_close. */
+typedef struct gwqvx_stream {
+    uint32_t size; /* sizeof(gwqvx_stream): GWQVX_STREAM_INIT */
+    uint32_t reserved;
+    void* user; /* passed to every callback */
+    int64_t (*read)(void* user, void* buffer, size_t count);
+    int (*seek)(void* user, uint64_t offset);
+    int64_t (*length)(void* user);
+    void (*close)(void* user);
+} gwqvx_stream;
+#define GWQVX_STREAM_INIT {sizeof(gwqvx_stream), 0, 0, 0, 0, 0, 0}
+
+/* The same over the caller's callbacks, which give the results of the path
+ * the same bytes would give. `stream` is copied. */
+GWQVX_API gwqvx_status gwqvx_open_stream(const gwqvx_stream* stream, const gwqvx_options* options,
+                                         gwqvx_file** file, gwqvx_failure* failure);
+
 /* Replaces the progress callback of later calls (NULL: none). */
 GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress, void* user);
 
@@ -115,7 +212,7 @@ GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn pr
 GWQVX_API void gwqvx_close(gwqvx_file* file);
 
 /* Where reading stopped in the last failed call on `file` (code 0 when
- * the last call succeeded). */
+ * the last call succeeded). `failure`'s size must be set. */
 GWQVX_API gwqvx_status gwqvx_last_failure(const gwqvx_file* file, gwqvx_failure* failure);
 
 /* Units of the resolution. */
@@ -132,7 +229,11 @@ GWQVX_API gwqvx_status gwqvx_last_failure(const gwqvx_file* file, gwqvx_failure*
 #define GWQVX_COLOUR_GREY    1u /* 8-bit grey levels */
 #define GWQVX_COLOUR_INDEXED 2u /* 1, 4 or 8 bits through a palette */
 
+/* The creator texts are the file's bytes up to their first zero, in the
+ * encoding the writing program used: UTF-8 when they are valid UTF-8, and
+ * otherwise most often Windows-1252 (the library does not convert them). */
 typedef struct gwqvx_info {
+    uint32_t size; /* sizeof(gwqvx_info): GWQVX_INFO_INIT */
     int32_t width;
     int32_t height;
     uint32_t depth;      /* bits per pixel: 1, 4, 8 or 24 */
@@ -147,24 +248,29 @@ typedef struct gwqvx_info {
     uint8_t stores_thumbnail; /* the file keeps a thumbnail */
     uint8_t exif_present;
     uint8_t reserved;
-    /* The creator block's fields by key; texts end at their first zero. */
-    char creator_text0[257];
-    char creator_text3[257];
-    char creator_text4[257];
-    char creator_text5[2113];
-    uint32_t creator_number1;
-    uint32_t creator_number2;
+    /* The creator block's fields by key (see above for the texts' encoding);
+     * each text ends with a zero. */
+    char title[257];       /* key 0: the picture's title */
+    char software[257];    /* key 3: the program that wrote the file */
+    char comment[257];     /* key 4: a comment */
+    char description[2113]; /* key 5: a longer description */
+    uint32_t creator_number1; /* keys 1, 2, 6 and 7: numbers whose meaning the file does */
+    uint32_t creator_number2; /* not state, given as stored */
     uint32_t creator_number6;
     uint32_t creator_number7;
 } gwqvx_info;
+#define GWQVX_INFO_INIT                                                                            \
+    {sizeof(gwqvx_info), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0}, {0}, {0}, {0}, 0, 0, 0, 0}
 
-/* The creator block's keys, in key order: TEXT(key, name) for a text,
- * NUMBER(key, name) for a 32-bit number, kept in gwqvx_info as
- * creator_<name>. Other keys are skipped by the reader. */
+/* The creator block's keys, in key order: TEXT(key, field, label) for a
+ * text, NUMBER(key, field) for a 32-bit number, kept in gwqvx_info's
+ * `field`; `label` is the text's name in PNG and TIFF metadata. Other keys
+ * are skipped by the reader. */
 #define GWQVX_CREATOR_KEYS(TEXT, NUMBER)                                                           \
-    TEXT(0, text0)                                                                                 \
-    NUMBER(1, number1) NUMBER(2, number2) TEXT(3, text3) TEXT(4, text4) TEXT(5, text5)             \
-        NUMBER(6, number6) NUMBER(7, number7)
+    TEXT(0, title, "Title")                                                                        \
+    NUMBER(1, creator_number1) NUMBER(2, creator_number2) TEXT(3, software, "Software")            \
+        TEXT(4, comment, "Comment") TEXT(5, description, "Description")                          \
+            NUMBER(6, creator_number6) NUMBER(7, creator_number7)
 
 GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info);
 
@@ -196,6 +302,7 @@ typedef enum gwqvx_format {
 } gwqvx_format;
 
 typedef struct gwqvx_image {
+    uint32_t size; /* sizeof(gwqvx_image): GWQVX_IMAGE_INIT */
     int32_t width;
     int32_t height;
     int32_t left; /* where the image's top-left pixel lies on the canvas */
@@ -205,10 +312,14 @@ typedef struct gwqvx_image {
     uint8_t* pixels; /* the top row; the library's, freed by gwqvx_image_free; NULL
                       * for an image of no pixels (an empty layer's, say) */
 } gwqvx_image;
+#define GWQVX_IMAGE_INIT {sizeof(gwqvx_image), 0, 0, 0, 0, 0, 0, 0}
 
-/* Decodes `item` into `*image` in `format` (RGB8 or RGBA8). The picture
- * and the thumbnail are opaque (alpha 255); the frame's alpha is its
- * transparency. GWQVX_ERR_ABSENT when the file holds no such item. */
+/* Decodes `item` into `*image` (its size set) in `format` (RGB8 or RGBA8).
+ * The picture and the thumbnail are opaque (alpha 255); the frame's alpha
+ * is its transparency. GWQVX_ERR_ABSENT when the file holds no such item.
+ * The frame and the layers of an indexed file (GWQVX_COLOUR_INDEXED) are
+ * coloured through the file's palette block, entry by index; a file with
+ * no palette block gives them the colours their bitmaps carry (black). */
 GWQVX_API gwqvx_status gwqvx_decode(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                                     gwqvx_image* image);
 
@@ -224,7 +335,8 @@ GWQVX_API gwqvx_status gwqvx_decode_into(gwqvx_file* file, gwqvx_item item, gwqv
                                          void* pixels, size_t stride, size_t size,
                                          gwqvx_image* image);
 
-/* Frees the pixels of `image` and zeroes it; NULL is allowed. */
+/* Frees the pixels of `image` and zeroes it but for its size; NULL is
+ * allowed. */
 GWQVX_API void gwqvx_image_free(gwqvx_image* image);
 
 /* Decodes `item` as the library's native bitmap: a packed DIB (header,
@@ -260,12 +372,22 @@ typedef struct gwqvx_rect {
     int32_t bottom;
 } gwqvx_rect;
 
-/* One layer as the file describes it, bottom layer first. */
+/* The name of a layer's blend mode, in lower case ("normal", "darken",
+ * "lighten", "hue", "saturation", "colour", "luminance", "multiply",
+ * "screen", "dissolve", "overlay", "hard light", "soft light",
+ * "difference", "dodge", "burn", "exclusion" for 0 to 16); NULL for any
+ * other value. */
+GWQVX_API const char* gwqvx_blend_mode_name(uint32_t blend_mode);
+
+/* One layer as the file describes it, bottom layer first. The name is the
+ * file's bytes up to their first zero, in the encoding of the creator
+ * texts (gwqvx_info). */
 typedef struct gwqvx_layer {
+    uint32_t size; /* sizeof(gwqvx_layer): GWQVX_LAYER_INIT */
     char name[256];
     uint32_t kind;       /* gwqvx_layer_kind */
     uint32_t type;       /* the file's layer type: 0..2 raster, 3 vector, 4 adjustment */
-    uint32_t blend_mode; /* 0 normal, 1 darken, ... 16 exclusion, as the file gives it */
+    uint32_t blend_mode; /* 0 normal ... 16 exclusion (gwqvx_blend_mode_name), as stored */
     uint8_t opacity;     /* 0..255 */
     uint8_t visible;     /* the layer is shown */
     uint8_t transparency_protected;
@@ -276,10 +398,27 @@ typedef struct gwqvx_layer {
     uint8_t mask_linked;
     gwqvx_rect image_rect; /* canvas pixels */
     gwqvx_rect mask_rect;  /* canvas pixels */
+    uint8_t mask_outside_visible; /* the layer shows outside its mask rectangle */
+    uint8_t reserved[1];
+    /* Blend ranges, for grey, red, green, blue and a fifth channel; the
+     * count is as stored, 0 when the file keeps none and the layer blends
+     * everywhere (the entries are then 0 0 255 255). Each range is four
+     * levels: the layer shows fully between [1] and [2], fading to nothing
+     * below [0] and above [3]. `source` ranges judge the layer's own
+     * pixels, `destination` ranges the pixels below it. */
+    uint16_t blend_range_count;
+    struct {
+        uint8_t source[4];
+        uint8_t destination[4];
+    } blend_ranges[5];
+    uint32_t adjustment_type; /* an adjustment layer's kind, 1 to 9; 0 for other layers */
 } gwqvx_layer;
+#define GWQVX_LAYER_INIT                                                                           \
+    {sizeof(gwqvx_layer), {0}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0,   \
+     {0}, 0, {{{0}, {0}}}, 0}
 
-/* The description of layer `index` (0 = bottom). The first call reads the
- * layers; later calls answer from what it kept. */
+/* The description of layer `index` (0 = bottom), from the records read on
+ * opening: no pixel is read. */
 GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_layer* layer);
 
 /* The pixels of raster layer `index` in `format` (RGB8 or RGBA8, alpha
