@@ -8,10 +8,13 @@
 #include "tools/qvx/library.h"
 
 // "640 x 480, 24-bit colour, 300 pixels per inch, deflate-compressed,
-// 5 layers, format version 4, creator: key 0 "me", no EXIF data"
+// 5 layers, stores a composite, format version 4, creator {title: "me"},
+// no EXIF data"
 std::string DescribeFile(const gwqvx_info& info);
 
-// One JSON object on one line, with the file's name as "file".
+// One JSON object on one line, with the file's name as "file", the colour
+// model ("rgb", "grey", "indexed"), whether a composite and a thumbnail are
+// stored, and the creator fields that are set under their names.
 std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info);
 
 // The JSON object of a file that could not be read, on one line:

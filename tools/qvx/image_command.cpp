@@ -308,7 +308,7 @@ bool SizedThumbnail(CDecodedFile& file, uint32_t size, const std::string& input,
 // the file lists no layer.
 bool TopLayerPlace(CDecodedFile& file, int32_t* left, int32_t* top) {
     bool found = false;
-    gwqvx_layer layer{};
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
     for (uint32_t index = 0; gwqvx_get_layer(file.file, index, &layer) == GWQVX_OK; ++index) {
         *left = layer.image_rect.left;
         *top = layer.image_rect.top;

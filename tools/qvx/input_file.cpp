@@ -210,7 +210,7 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
 }
 
 bool ListsALayer(CDecodedFile& file) {
-    gwqvx_layer layer{};
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
     return gwqvx_get_layer(file.file, 0, &layer) == GWQVX_OK;
 }
 
