@@ -188,6 +188,16 @@ std::vector<uint8_t> Bytes(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// An 8-bit layer of `size` x `size` pixels whose channel covers its first
+// `saved` rows and columns and stores `stored` of those rows.
+SLayerFields HugeLayer(int32_t size, int32_t saved, uint32_t stored) {
+    SLayerFields layer;
+    layer.imageRect = {0, 0, size, size};
+    layer.savedRect = {0, 0, saved, saved};
+    layer.channels = {{0, 0, Rows(uint32_t(saved), stored, 40)}};
+    return layer;
+}
+
 // Damaged files are called damaged, files of something else not QVX
 // files, whatever the command.
 TEST(Messages, DamagedAndForeignFilesAreToldApart) {
@@ -207,6 +217,17 @@ TEST(Messages, DamagedAndForeignFilesAreToldApart) {
         // Cut where the attributes end: the layer it names is not there.
         {"attributes.qvx", QvxFile({}, LayeredAttributes(4, 3, 24, 1)).Data(), damaged},
         {"layer.qvx", ByteWriter(whole).Prefix(whole.size() - 5), damaged},
+        // Layers far larger than the canvas and than the file's data: the
+        // library will not make their bitmaps.
+        {"wide.qvx",
+         LayeredFile({HugeLayer(20000, 4, 4)}, LayeredAttributes(8, 8, 8, 1, 0, 1)).Data(),
+         damaged},
+        {"deflate.qvx",
+         LayeredFile({HugeLayer(1500, 4, 4)}, LayeredAttributes(60, 60, 8, 1, 2, 1)).Data(),
+         damaged},
+        {"placed.qvx",
+         LayeredFile({HugeLayer(3000, 3000, 2)}, LayeredAttributes(8, 8, 8, 1, 0, 1)).Data(),
+         damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -266,6 +266,10 @@ std::string FailureAsJson(const std::string& path, const SToolFailure& failure) 
 }
 
 std::string FailureReason(const std::string& path, int code, const gwqvx_failure& failure) {
+    // The tool passes sound arguments: the value refused is the file's.
+    if (code == GWQVX_ERR_BAD_PARAMETER) {
+        return "a value in the file is not supported";
+    }
     if (code == GWQVX_ERR_BAD_FILE && failure.block >= 0) {
         return "damaged or unsupported QVX file";
     }

@@ -25,5 +25,6 @@ std::string FailureAsJson(const std::string& path, const SToolFailure& failure);
 // file refused as not being a QVX file although reading got past its header
 // (a block was begun, `failure` says) is called damaged or unsupported
 // instead; a file that cannot be opened says the system's reason
-// ("cannot open: Is a directory").
+// ("cannot open: Is a directory"); a value refused as a bad parameter is
+// the file's, which the library does not support.
 std::string FailureReason(const std::string& path, int code, const gwqvx_failure& failure);

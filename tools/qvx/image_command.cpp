@@ -243,7 +243,8 @@ uint32_t LongerSide(HGLOBAL dib) {
 bool DecodeFailed(CDecodedFile& file, const std::string& input, int status, std::ostream& err) {
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
     gwqvx_last_failure(file.file, &failure);
-    err << FailureLine(input, FailureReason(PathOfName(input), status, failure), status);
+    const SToolFailure why = ExplainFailure(PathOfName(input), file, status, failure);
+    err << FailureLine(input, why.reason, why.code);
     return false;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/qvx/file_report.h"
 
@@ -110,11 +112,45 @@ std::vector<uint8_t> FileStart(const std::string& path, const CDecodedFile& file
     return bytes;
 }
 
+uint64_t FileBytes(const std::string& path, const CDecodedFile& file) {
+    if (path == kStandardStream) {
+        return file.bytes.size();
+    }
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? uint64_t(status.st_size) : 0;
+}
+
+// Whether a sound file like this one could need more memory than the
+// machine has. The library makes no bitmap larger than 16 bytes a pixel of
+// the canvas (1 MiB at least) unless the file's data can fill it, and no
+// data decodes to more than 1032 times its bytes; a decode holds a few
+// such bitmaps at once. When all that fits easily, "out of memory" is the
+// library refusing a bitmap that the file names but cannot fill: the file
+// is damaged.
+bool CouldRunOutOfMemory(const std::string& path, const CDecodedFile& file) {
+    const uint64_t width = uint64_t(std::max(file.info.width, 0));
+    const uint64_t height = uint64_t(std::max(file.info.height, 0));
+    const uint64_t canvas = std::max<uint64_t>(uint64_t(1) << 20, width * height * 16);
+    const uint64_t data = FileBytes(path, file) * 1032;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return true;
+    }
+    const uint64_t memory = uint64_t(pages) * uint64_t(pageSize);
+    return std::max(canvas, data) >= memory / 8;
+}
+
 // Why the file could not be read, for the person at the terminal. A file
 // too short for the header is damaged when its bytes begin like a QVX
 // file, and otherwise no QVX file at all.
-SToolFailure Explain(const std::string& path, const CDecodedFile& file, int status,
-                     const gwqvx_failure& failure) {
+} // namespace
+
+SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, int status,
+                            const gwqvx_failure& failure) {
+    if (status == GWQVX_ERR_OUT_OF_MEMORY && file.file && !CouldRunOutOfMemory(path, file)) {
+        return {ErrorReason(GWQVX_ERR_READ), GWQVX_ERR_READ};
+    }
     if (status == GWQVX_ERR_READ && failure.block < 0) {
         const std::vector<uint8_t> start = FileStart(path, file, sizeof kSignature - 1);
         if (!start.empty() && !StartsLikeQvx(start.data(), start.size())) {
@@ -123,6 +159,8 @@ SToolFailure Explain(const std::string& path, const CDecodedFile& file, int stat
     }
     return {FailureReason(path, status, failure), status};
 }
+
+namespace {
 
 bool Refuse(const std::string& name, const std::string& reason, int code, std::ostream& err,
             CDecodedFile* file) {
@@ -203,7 +241,7 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
         gwqvx_set_progress(file->file, nullptr, nullptr);
     }
     if (status != GWQVX_OK) {
-        const SToolFailure why = Explain(path, *file, status, failure);
+        const SToolFailure why = ExplainFailure(path, *file, status, failure);
         return Refuse(name, why.reason, why.code, err, file);
     }
     return true;
