@@ -218,6 +218,13 @@ TEST(ImageOutputs, TiffKeepsTheFirstDirectoryAndTheGpsDirectory) {
     EXPECT_EQ(pillow["orientation"].asInt(), 6);
     EXPECT_EQ(pillow["latitudeRef"].asString(), "N");
 
+    // EXIF data of nothing but an orientation.
+    gwqvx::testing::CExifBlob turned(true);
+    turned.Shorts(turned.Directory(), 0x0112, {8});
+    CTempFile only(PictureFile(turned.Build()));
+    ASSERT_EQ(RunCommand(Convert, {"--force", only.Path(), tiff}).status, 0);
+    EXPECT_EQ(ReadWithPillow(tiff)["orientation"].asInt(), 8);
+
     // The cameras' own blocks: the first directory's tags and the GPS
     // position come through.
     for (const gwqvx::testing::SRealExifSample& sample : gwqvx::testing::kRealExifSamples) {
