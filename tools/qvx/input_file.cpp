@@ -130,7 +130,9 @@ uint64_t FileBytes(const std::string& path, const CDecodedFile& file) {
 bool CouldRunOutOfMemory(const std::string& path, const CDecodedFile& file) {
     const uint64_t width = uint64_t(std::max(file.info.width, 0));
     const uint64_t height = uint64_t(std::max(file.info.height, 0));
-    const uint64_t canvas = std::max<uint64_t>(uint64_t(1) << 20, width * height * 16);
+    const uint64_t pixels = width * height; // below 2^62
+    const uint64_t canvas =
+        std::max<uint64_t>(uint64_t(1) << 20, std::min(pixels, UINT64_MAX / 16) * 16);
     const uint64_t data = FileBytes(path, file) * 1032;
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
@@ -141,9 +143,6 @@ bool CouldRunOutOfMemory(const std::string& path, const CDecodedFile& file) {
     return std::max(canvas, data) >= memory / 8;
 }
 
-// Why the file could not be read, for the person at the terminal. A file
-// too short for the header is damaged when its bytes begin like a QVX
-// file, and otherwise no QVX file at all.
 } // namespace
 
 SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, int status,
