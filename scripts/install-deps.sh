@@ -10,7 +10,7 @@
 # command to run and fails.
 set -eu
 
-packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev"
+packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev pngcheck exiv2 python3-pil"
 for option in "$@"; do
     case "$option" in
     --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
