@@ -114,6 +114,16 @@ for name in ("sample", "layers"):
         check(raises(lambda: GdkPixbuf.Pixbuf.new_from_file_at_size(cut_path, 32, 32),
                      "Could not read QVX image"), f"{name} cut at {cut}, at size: no error")
 
+# Hostile files: a huge canvas fails on opening, a large one within the
+# pixel limit when its decode would pass the memory limit; the size alone
+# is told without decoding. Neither takes the memory.
+for name in ("huge-canvas", "big-canvas"):
+    check(raises(lambda: GdkPixbuf.Pixbuf.new_from_file(path(name + ".qvx")), "too large"),
+          f"{name}: no error")
+    check(raises(lambda: GdkPixbuf.Pixbuf.new_from_file_at_size(path(name + ".qvx"), 128, 128),
+                 "too large"), f"{name} at size: no error")
+info = GdkPixbuf.Pixbuf.get_file_info(path("big-canvas.qvx"))
+check(info[1:] == (16384, 16384), f"big-canvas: file info {info[1:]}")
 peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
 check(peak < 256, f"peak resident size {peak} MiB")
 

@@ -10,16 +10,18 @@
 #                                     gdk-pixbuf loader are checked with
 #   scripts/install-deps.sh --eog     also Xvfb, GNOME's image viewer and
 #                                     ImageMagick, for scripts/show-desktop.sh
+#   scripts/install-deps.sh --docs    also doxygen, for the API reference
 # Runs apt-get as root or through password-less sudo; otherwise prints the
 # command to run and fails.
 set -eu
 
-packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev"
+packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev pngcheck exiv2 python3-pil"
 for option in "$@"; do
     case "$option" in
     --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
     --fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     --bench) packages="$packages libbenchmark-dev" ;;
+    --docs) packages="$packages doxygen" ;;
     --wine) packages="$packages wine wine64 wine32:i386" ;;
     --desktop) packages="$packages libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin gir1.2-gdkpixbuf-2.0 python3-gi shared-mime-info libglib2.0-bin tumbler dbus-daemon" ;;
     --eog) packages="$packages xvfb eog imagemagick dbus-daemon" ;;
