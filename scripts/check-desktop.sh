@@ -67,7 +67,8 @@ for file in "$files/sample.qvx" "$files/sample-without-extension" "$files/layers
 done
 echo "gio: ok"
 
-/usr/bin/python3 scripts/check-desktop-pixbuf.py "$files"
+# A hang fails the check instead of stopping CI.
+timeout 300 /usr/bin/python3 scripts/check-desktop-pixbuf.py "$files"
 
 png_size() { # PNG: its width x height, from the header
     /usr/bin/python3 -c 'import struct, sys
@@ -77,7 +78,7 @@ print("%d x %d" % struct.unpack(">II", data[16:24]))' "$1"
 }
 
 # It turns the picture by the orientation option: 320 x 200 stands up.
-gdk-pixbuf-thumbnailer -s 128 "$files/layers.qvx" "$work/layers-128.png"
+timeout 60 gdk-pixbuf-thumbnailer -s 128 "$files/layers.qvx" "$work/layers-128.png"
 [ "$(png_size "$work/layers-128.png")" = "80 x 128" ] ||
     fail "gdk-pixbuf-thumbnailer made a $(png_size "$work/layers-128.png") thumbnail"
 echo "gdk-pixbuf-thumbnailer: ok"
