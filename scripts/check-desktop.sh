@@ -17,6 +17,10 @@ set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 ./scripts/install-deps.sh --desktop
+# The loader is built once gdk-pixbuf's headers are there: a tree configured
+# before they were installed is configured again (a no-op otherwise).
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" >/dev/null
 
 fail() {
     echo "check-desktop: $*" >&2

@@ -10,6 +10,10 @@ build=${1:-build}
 out=$(realpath -m "${2:-desktop-eog.png}")
 file=$(realpath "${3:-examples/sample.qvx}")
 ./scripts/install-deps.sh --desktop --eog
+# The loader is built once gdk-pixbuf's headers are there: a tree configured
+# before they were installed is configured again (a no-op otherwise).
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
