@@ -4,17 +4,16 @@
  * The file's bytes, fed piece by piece (GdkPixbufLoader, which
  * gdk_pixbuf_new_from_file, size requests and viewers use), are kept in
  * memory and decoded when the last piece has come (a decode through stream
- * callbacks over the file took twice as long on a 33 MB file). The description is read
- * first: the size callback hears the picture's size before any pixel is
- * decoded, and a callback that answers 0 x 0 (gdk_pixbuf_get_file_info)
- * stops there.
+ * callbacks over the file took twice as long on a 33 MB file). The
+ * description is read first: the size callback hears the picture's size
+ * before any pixel is decoded, and a callback that answers 0 x 0
+ * (gdk_pixbuf_get_file_info) stops there.
  *
  * Every decode runs under the limits below, so that a small file that
  * claims a huge picture fails with an error instead of taking the memory.
  */
 #include <inttypes.h>
 #include <math.h>
-#include <stdio.h>
 
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
