@@ -14,6 +14,7 @@
  */
 #include <inttypes.h>
 #include <math.h>
+#include <string.h>
 
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
@@ -107,6 +108,94 @@ static GdkPixbuf* qvx_decode_pixbuf(gwqvx_file* file, gwqvx_item item, gwqvx_sta
                                     kept->height, (int)kept->stride, qvx_free_image, kept);
 }
 
+/* Block averages of bottom-up blue, green, red rows into a new RGB pixbuf
+ * of (width / factor) x (height / factor), top row first. */
+static GdkPixbuf* qvx_reduce_bgr(const uint8_t* rows, int width, int height, size_t stride,
+                                 int factor) {
+    const int out_width = width / factor;
+    const int out_height = height / factor;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, out_width, out_height);
+    uint32_t* sums = g_try_new(uint32_t, (size_t)width * 3);
+    if (pixbuf == NULL || sums == NULL) {
+        g_clear_object(&pixbuf);
+        g_free(sums);
+        return NULL;
+    }
+    guchar* out = gdk_pixbuf_get_pixels(pixbuf);
+    const int out_stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const uint64_t area = (uint64_t)factor * (uint64_t)factor;
+    for (int y = 0; y < out_height; ++y) {
+        /* Columns first: each source column's sum over the block's rows
+         * (at most 255 x factor; a block's, factor times that, may need 64
+         * bits). */
+        memset(sums, 0, sizeof(uint32_t) * (size_t)width * 3);
+        for (int j = 0; j < factor; ++j) {
+            const uint8_t* row = rows + (size_t)(height - 1 - (y * factor + j)) * stride;
+            for (size_t i = 0; i < (size_t)width * 3; ++i) {
+                sums[i] += row[i];
+            }
+        }
+        guchar* pixel = out + (size_t)y * out_stride;
+        for (int x = 0; x < out_width; ++x) {
+            uint64_t blue = 0, green = 0, red = 0;
+            const uint32_t* sum = sums + (size_t)x * factor * 3;
+            for (int i = 0; i < factor; ++i, sum += 3) {
+                blue += sum[0];
+                green += sum[1];
+                red += sum[2];
+            }
+            pixel[0] = (guchar)((red + area / 2) / area);
+            pixel[1] = (guchar)((green + area / 2) / area);
+            pixel[2] = (guchar)((blue + area / 2) / area);
+            pixel += 3;
+        }
+    }
+    g_free(sums);
+    return pixbuf;
+}
+
+static uint32_t qvx_u32(const uint8_t* bytes) {
+    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
+           (uint32_t)bytes[3] << 24;
+}
+
+/* The picture made `factor` times smaller in each direction, each pixel the
+ * average of a factor x factor block (the last partial blocks of a row or
+ * column left out), read straight from the library's native bitmap: for a
+ * request at least twice smaller than the picture no full-size RGB copy is
+ * made, and gdk-pixbuf scales the small one the rest of the way. NULL with
+ * `*status` GWQVX_OK when the bitmap is not a plain 24-bit one (blue,
+ * green, red rows, bottom-up, each padded to 4 bytes). */
+static GdkPixbuf* qvx_decode_reduced(gwqvx_file* file, int factor, gwqvx_status* status) {
+    HGLOBAL dib = 0;
+    *status = gwqvx_decode_dib(file, GWQVX_ITEM_PICTURE, &dib, NULL, NULL);
+    if (*status != GWQVX_OK) {
+        return NULL;
+    }
+    GdkPixbuf* pixbuf = NULL;
+    const size_t total = GlobalSize(dib);
+    const uint8_t* bytes = GlobalLock(dib);
+    if (bytes != NULL && total >= 40) {
+        const uint32_t header = qvx_u32(bytes);
+        const int32_t width = (int32_t)qvx_u32(bytes + 4);
+        const int32_t height = (int32_t)qvx_u32(bytes + 8);
+        const unsigned bits = (unsigned)bytes[14] | (unsigned)bytes[15] << 8;
+        const uint32_t compression = qvx_u32(bytes + 16);
+        const uint64_t colours = qvx_u32(bytes + 32);
+        const size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
+        const uint64_t start = (uint64_t)header + colours * 4;
+        if (header >= 40 && bits == 24 && compression == 0 && width >= factor && height >= factor &&
+            start <= total && (uint64_t)stride * (uint64_t)height <= total - start) {
+            pixbuf = qvx_reduce_bgr(bytes + start, width, height, stride, factor);
+        }
+    }
+    if (bytes != NULL) {
+        GlobalUnlock(dib);
+    }
+    GlobalFree(dib);
+    return pixbuf;
+}
+
 /* x-dpi and y-dpi from the stored resolution, orientation from the EXIF
  * data: the options a viewer reads. */
 static void qvx_set_pixbuf_options(gwqvx_file* file, const gwqvx_info* info, GdkPixbuf* pixbuf) {
@@ -179,6 +268,14 @@ static GdkPixbuf* qvx_load_file(gwqvx_file* file, int64_t length, GdkPixbufModul
             (gdk_pixbuf_get_width(pixbuf) < width || gdk_pixbuf_get_height(pixbuf) < height)) {
             g_object_unref(pixbuf);
             pixbuf = NULL;
+        }
+    }
+    const int factor = MIN(info.width / width, info.height / height);
+    if (pixbuf == NULL && factor >= 2 && info.depth == 24) {
+        pixbuf = qvx_decode_reduced(file, factor, &status);
+        if (pixbuf == NULL && status != GWQVX_OK) {
+            qvx_set_file_error(error, file, status, length);
+            return NULL;
         }
     }
     if (pixbuf == NULL) {

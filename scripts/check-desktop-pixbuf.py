@@ -85,8 +85,17 @@ for width, height in ((64, 40), (200, 125)):
     check((small.get_width(), small.get_height()) == (width, height), f"sample at {width}: size")
     scaled = reference.scale_simple(width, height, GdkPixbuf.InterpType.BILINEAR)
     check(mean_difference(small, scaled) < 6, f"sample at {width}: not the picture")
-small = GdkPixbuf.Pixbuf.new_from_file_at_size(path("layers.qvx"), 128, 128)
-check((small.get_width(), small.get_height()) == (128, 80), "layers at 128: size")
+# Without a stored thumbnail, a request at least twice smaller is served
+# by block averages of the picture, turned the right way up.
+reference = GdkPixbuf.Pixbuf.new_from_file(path("layers.png"))
+for width, height in ((128, 80), (40, 25)):
+    small = GdkPixbuf.Pixbuf.new_from_file_at_size(path("layers.qvx"), width, height)
+    check((small.get_width(), small.get_height()) == (width, height), f"layers at {width}: size")
+    scaled = reference.scale_simple(width, height, GdkPixbuf.InterpType.BILINEAR)
+    check(mean_difference(small, scaled) < 6, f"layers at {width}: not the picture")
+    upside_down = scaled.flip(False)
+    check(mean_difference(small, upside_down) > 2 * mean_difference(small, scaled),
+          f"layers at {width}: upside down")
 
 # The options a viewer reads.
 layers = GdkPixbuf.Pixbuf.new_from_file(path("layers.qvx"))
