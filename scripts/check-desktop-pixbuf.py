@@ -77,25 +77,20 @@ for name, size in (("sample", (320, 200)), ("layers", (320, 200))):
     check(info[0] is not None and info[0].get_name() == "qvx" and info[1:] == size,
           f"{name}: file info {info[1:]}")
 
-# Size requests: the stored 80 x 50 thumbnail serves 64 x 40, the picture
-# 200 x 125; both look like the picture made smaller.
-reference = GdkPixbuf.Pixbuf.new_from_file(path("sample.png"))
-for width, height in ((64, 40), (200, 125)):
-    small = GdkPixbuf.Pixbuf.new_from_file_at_size(path("sample.qvx"), width, height)
-    check((small.get_width(), small.get_height()) == (width, height), f"sample at {width}: size")
+# Size requests, each looking like the picture made smaller and the right
+# way up: sample.qvx's stored 80 x 50 thumbnail serves 64 x 40, its picture
+# 200 x 125; without a stored thumbnail, block averages of the picture serve
+# requests at least twice smaller.
+for name, width, height in (("sample", 64, 40), ("sample", 200, 125), ("layers", 128, 80),
+                            ("layers", 40, 25)):
+    small = GdkPixbuf.Pixbuf.new_from_file_at_size(path(name + ".qvx"), width, height)
+    check((small.get_width(), small.get_height()) == (width, height), f"{name} at {width}: size")
+    reference = GdkPixbuf.Pixbuf.new_from_file(path(name + ".png"))
     scaled = reference.scale_simple(width, height, GdkPixbuf.InterpType.BILINEAR)
-    check(mean_difference(small, scaled) < 6, f"sample at {width}: not the picture")
-# Without a stored thumbnail, a request at least twice smaller is served
-# by block averages of the picture, turned the right way up.
-reference = GdkPixbuf.Pixbuf.new_from_file(path("layers.png"))
-for width, height in ((128, 80), (40, 25)):
-    small = GdkPixbuf.Pixbuf.new_from_file_at_size(path("layers.qvx"), width, height)
-    check((small.get_width(), small.get_height()) == (width, height), f"layers at {width}: size")
-    scaled = reference.scale_simple(width, height, GdkPixbuf.InterpType.BILINEAR)
-    check(mean_difference(small, scaled) < 6, f"layers at {width}: not the picture")
-    upside_down = scaled.flip(False)
-    check(mean_difference(small, upside_down) > 2 * mean_difference(small, scaled),
-          f"layers at {width}: upside down")
+    difference = mean_difference(small, scaled)
+    check(difference < 6, f"{name} at {width}: not the picture")
+    check(mean_difference(small, scaled.flip(False)) > 2 * difference,
+          f"{name} at {width}: upside down")
 
 # The options a viewer reads.
 layers = GdkPixbuf.Pixbuf.new_from_file(path("layers.qvx"))
