@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh --fuzz    also clang's fuzzing runtime
 #   scripts/install-deps.sh --wine    also wine with its 32-bit half, to run
 #                                     the DLL's host test
+#   scripts/install-deps.sh --docs    also doxygen, for the API reference
 # Runs apt-get as root or through password-less sudo; otherwise prints the
 # command to run and fails.
 set -eu
@@ -15,6 +16,7 @@ for option in "$@"; do
     --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
     --fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     --bench) packages="$packages libbenchmark-dev" ;;
+    --docs) packages="$packages doxygen" ;;
     --wine) packages="$packages wine wine64 wine32:i386" ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
