@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/decode_limits.h"
 #include "platform/posix/huge_mapping.h"
 
 namespace {
@@ -93,7 +94,7 @@ bool RecyclePages(void* pages, size_t length) {
 }
 
 void* AllocatePixels(size_t bytes) {
-    if (bytes > SIZE_MAX - kHeader - kHugePage) {
+    if (bytes > SIZE_MAX - kHeader - kHugePage || !AdmitBlock(bytes)) {
         return nullptr;
     }
     uint8_t* base = nullptr;
@@ -113,6 +114,7 @@ void* AllocatePixels(size_t bytes) {
         }
         base = static_cast<uint8_t*>(mapped);
         header = SPixelHeader{length, kMapped};
+        NoteThreadMemory(int64_t(length));
     }
     *reinterpret_cast<SPixelHeader*>(base) = header;
     return base + kHeader;
@@ -124,6 +126,7 @@ void FreePixels(void* pixels) {
     }
     SPixelHeader* header = HeaderOf(pixels);
     if (header->kind == kMapped) {
+        NoteThreadMemory(-int64_t(header->mapped));
         if (!RecyclePages(header, header->mapped)) {
             ReleaseHugeMapping(header, header->mapped);
         }
