@@ -91,13 +91,7 @@ std::vector<uint8_t> CanvasFile(int32_t side) {
         bgr[1] = uint8_t(y * 60);
         bgr[2] = 200;
     });
-    // The attributes of a small canvas made large: the byte count of a huge
-    // one does not fit the builder's arithmetic.
-    qvxtest::SAttributesFields attributes = qvxtest::LayeredAttributes(4, 4, 24, 1, 2);
-    attributes.width = side;
-    attributes.height = side;
-    attributes.imageBytes = uint32_t(uint64_t(side) * uint64_t(side) * 3);
-    return FileOf({corner}, attributes, {}).Take();
+    return FileOf({corner}, qvxtest::LayeredAttributes(side, side, 24, 1, 2), {}).Take();
 }
 
 // A smooth picture with fine grain, so that deflate has work to do.
