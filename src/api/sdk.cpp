@@ -126,25 +126,53 @@ template <typename Body> gwqvx_status Guarded(Body body) {
     }
 }
 
+// The description and the layers' records (their channel data passed over
+// by its stored lengths, no composite read), one read of `read`'s file.
+KelvorErrorCode ReadRecords(gwqvx_file& file, const CSourceRead& read) {
+    CLayerConduit conduit;
+    SDecodeSettings settings = SettingsOf(file, EDecodeMode::kFileInfo);
+    settings.layerReading = kReadLayerRecords;
+    const KelvorErrorCode code = ReadIntoConduit(conduit, read.File(), settings);
+    if (code == ERR_NONE) {
+        file.description = conduit.Description();
+        file.layers = conduit.Layers();
+        file.palette = conduit.Palette();
+        file.layersRead = true;
+    }
+    return code;
+}
+
+// Opening reads the description with the layers' records. A file whose
+// layer bank cannot be read that way may still be described, as the
+// file-information export does it: the bank is then passed over by its
+// length, and the layers' own failure is answered when they are asked for.
 gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file** out,
                   gwqvx_failure* failure) {
     std::unique_ptr<gwqvx_file> file(opened);
     if (options) {
         file->options = *options;
     }
-    const CSourceRead read(*file);
-    SDecodeResult result = Decode(read, SettingsOf(*file, EDecodeMode::kFileInfo));
-    const gwqvx_status status = Note(*file, Status(result.error), read.Watched());
+    std::optional<CSourceRead> read(std::in_place, *file);
+    gwqvx_status status = Status(read->File() ? ReadRecords(*file, *read) : ERR_BAD_PARAMETER);
+    if (status != GWQVX_OK && status != GWQVX_ERR_BAD_PARAMETER && status != GWQVX_ERR_OPEN_READ &&
+        status != GWQVX_ERR_CANCELLED) {
+        read.emplace(*file);
+        SDecodeResult result = Decode(*read, SettingsOf(*file, EDecodeMode::kFileInfo));
+        status = Status(result.error);
+        if (status == GWQVX_OK) {
+            file->description = result.description;
+        }
+        ReleaseDecodeResult(result);
+    }
+    status = Note(*file, status, read->Watched());
     if (failure) {
         *failure = file->failure;
     }
-    ReleaseDecodeResult(result);
     if (status != GWQVX_OK) {
         return status;
     }
-    file->description = result.description;
-    file->hasBank = read.Watched()->SawBlock(kBankBlock, false);
-    file->hasThumbnail = file->hasBank || read.Watched()->SawBlock(kV3ThumbnailBlock, true);
+    file->hasBank = read->Watched()->SawBlock(kBankBlock, false);
+    file->hasThumbnail = file->hasBank || read->Watched()->SawBlock(kV3ThumbnailBlock, true);
     *out = file.release();
     return GWQVX_OK;
 }
@@ -175,16 +203,8 @@ gwqvx_status ReadLayers(gwqvx_file& file) {
         return GWQVX_OK;
     }
     const CSourceRead read(file);
-    CLayerConduit conduit;
-    const KelvorErrorCode code =
-        ReadIntoConduit(conduit, read.File(), SettingsOf(file, EDecodeMode::kFileInfo));
-    if (code != ERR_NONE) {
-        return Note(file, Status(code), read.Watched());
-    }
-    file.layers = conduit.Layers();
-    file.palette = conduit.Palette();
-    file.layersRead = true;
-    return GWQVX_OK;
+    return Note(file, Status(read.File() ? ReadRecords(file, read) : ERR_BAD_PARAMETER),
+                read.Watched());
 }
 
 bool IsRaster(uint32_t type) {
@@ -220,9 +240,12 @@ gwqvx_status ReadLayer(gwqvx_file& file, uint32_t index, bool pixels, CLayerCond
     if (pixels && !IsRaster(layer->type)) {
         return Note(file, GWQVX_ERR_NOT_RASTER, nullptr);
     }
+    // Only this layer's channels are decoded.
     const CSourceRead read(file);
-    const KelvorErrorCode code =
-        ReadIntoConduit(conduit, read.File(), SettingsOf(file, EDecodeMode::kFileInfo));
+    SDecodeSettings settings = SettingsOf(file, EDecodeMode::kFileInfo);
+    settings.layerReading = kReadLayerRecords;
+    settings.pixelLayer = index + 1;
+    const KelvorErrorCode code = ReadIntoConduit(conduit, read.File(), settings);
     return Note(file, Status(code), read.Watched());
 }
 
@@ -569,8 +592,8 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         layer->visible = (info.flags & kLayerShown) ? 1 : 0;
         layer->transparency_protected = info.transparencyProtected;
         layer->link_group = info.linkGroup;
-        layer->has_transparency = info.transparency ? 1 : 0;
-        layer->has_mask = info.mask ? 1 : 0;
+        layer->has_transparency = (info.storedBitmaps & kStoredTransparency) ? 1 : 0;
+        layer->has_mask = (info.storedBitmaps & kStoredMask) ? 1 : 0;
         layer->mask_disabled = info.maskDisabled;
         layer->mask_linked = info.maskLinked;
         const SRect imageRect = info.imageRect;

@@ -37,7 +37,19 @@ struct SReaderState {
     char path[513];
     vcKFile* file;   // the file to read, not yet open; the caller's
     SConduit* table; // the receiver's call table
+    // How much of the layer bank is decoded. kReadEverything (zero): every
+    // channel. kReadLayerRecords: each layer's record is delivered without
+    // bitmaps (SLayerInfo::storedBitmaps says which it has), its channel data
+    // passed over by its stored lengths, and the composite bank is read only
+    // for a wanted thumbnail or composite; the one layer numbered
+    // `pixelLayer` (1 = the bottom layer, 0 none) is decoded all the same.
+    uint8_t layerReading;
+    uint32_t pixelLayer;
 };
+
+// SReaderState::layerReading.
+constexpr uint8_t kReadEverything = 0;
+constexpr uint8_t kReadLayerRecords = 1;
 
 // Reads the file of `state` and delivers it to the receiver of its table.
 // Files of major version 3 and lower go to the older reader. Answers 0 or
