@@ -82,10 +82,10 @@ void ExpectSameAnswers(CSweepFile& sweep, const std::vector<uint8_t>& bytes) {
     uint8_t exif = 0;
     const int32_t info = GetQVXFileInfo(path, &width, &height, &depth, &exif, nullptr);
 
-    gwqvx_options options{};
+    gwqvx_options options = GWQVX_OPTIONS_INIT;
     options.decoder = &decoder;
     gwqvx_file* file = nullptr;
-    gwqvx_failure failure{};
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
     const gwqvx_status opened =
         gwqvx_open_memory(bytes.data(), bytes.size(), &options, &file, &failure);
     if (image == 0 || framed == 0 || thumb == 0 || info == 0) {
@@ -102,7 +102,7 @@ void ExpectSameAnswers(CSweepFile& sweep, const std::vector<uint8_t>& bytes) {
         // bank: a bank whose length runs past the end of a file (its last
         // channel cut short) fails the one and not the other. Where both
         // succeed they describe the file alike.
-        gwqvx_info description{};
+        gwqvx_info description = GWQVX_INFO_INIT;
         EXPECT_EQ(gwqvx_get_info(file, &description), GWQVX_OK);
         if (info == 0) {
             EXPECT_EQ(description.width, width);
@@ -158,9 +158,9 @@ TEST_F(SdkExportsAgree, ALastChannelCutInItsChecksumOpens) {
 
     gwqvx_file* file = nullptr;
     ASSERT_EQ(gwqvx_open_memory(bytes.data(), bytes.size(), nullptr, &file, nullptr), GWQVX_OK);
-    gwqvx_layer layer{};
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
     EXPECT_EQ(gwqvx_get_layer(file, 0, &layer), GWQVX_OK);
-    gwqvx_image image{};
+    gwqvx_image image = GWQVX_IMAGE_INIT;
     EXPECT_EQ(gwqvx_decode_layer(file, 0, GWQVX_FORMAT_RGBA8, &image), GWQVX_OK);
     EXPECT_EQ(image.width, picture.width);
     gwqvx_image_free(&image);
