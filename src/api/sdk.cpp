@@ -13,6 +13,7 @@
 
 #include "api/decode.h"
 #include "api/pixels.h"
+#include "api/stream_decoder.h"
 #include "api/struct_size.h"
 #include "assembly/layer_conduit.h"
 #include "exif/exif.h"
@@ -288,6 +289,8 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     SDecodeSettings settings = SettingsOf(file, ModeOf(item));
     settings.paletteWanted = palette != nullptr;
     settings.coverageWanted = coverage && item == GWQVX_ITEM_PICTURE && FastDecodePath();
+    CStreamDecoder streams(file.options);
+    settings.decoder = &streams;
     SDecodeResult result = Decode(read, settings);
     if (result.error == ERR_NONE) {
         if (item == GWQVX_ITEM_THUMBNAIL) {
@@ -306,6 +309,9 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
         }
     }
     ReleaseDecodeResult(result);
+    if (result.error == ERR_BAD_FILE && streams.MetNoDecoder()) {
+        return Note(file, GWQVX_ERR_ENCODED, read.Watched());
+    }
     if (result.error != ERR_NONE) {
         return Note(file, Status(result.error), read.Watched());
     }
@@ -479,9 +485,8 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
 
 GWQVX_API gwqvx_status gwqvx_open_stream(const gwqvx_stream* stream, const gwqvx_options* options,
                                          gwqvx_file** file, gwqvx_failure* failure) {
-    const bool valid = FailureArgumentValid(failure) && file && SizeValid(stream) &&
-                       stream->read && stream->seek && stream->length &&
-                       (!options || SizeValid(options));
+    const bool valid = FailureArgumentValid(failure) && file && SizeValid(stream) && stream->read &&
+                       stream->seek && stream->length && (!options || SizeValid(options));
     if (file) {
         *file = nullptr;
     }

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "gwqvx/gwqvx.h"
-#include "image_codecs.h"
+#include "support/image_codecs.h"
 #include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"

@@ -1,7 +1,7 @@
 // The BMP writer: a 14-byte file header, then the DIB byte for byte.
 #include <gtest/gtest.h>
 
-#include "image_codecs.h"
+#include "support/image_codecs.h"
 #include "platform/dib.h"
 #include "reader/channels/channel.h"
 #include "tool_fixture.h"

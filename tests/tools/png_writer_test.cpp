@@ -4,7 +4,7 @@
 
 #include <png.h>
 
-#include "image_codecs.h"
+#include "support/image_codecs.h"
 #include "platform/dib.h"
 #include "reader/channels/channel.h"
 #include "support/dib_view.h"
