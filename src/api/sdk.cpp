@@ -318,8 +318,27 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     return Note(file, *bitmap ? GWQVX_OK : GWQVX_ERR_ABSENT, nullptr);
 }
 
-// The EXIF tree and the bytes of the field it came from, read once.
+// The EXIF tree and the bytes of the field it came from, read once, the
+// way opening read the file: with the layers' records, when it could.
 gwqvx_status ReadExif(gwqvx_file& file) {
+    if (!file.exifRead && file.layersRead) {
+        const CSourceRead read(file);
+        std::vector<uint8_t> bytes;
+        CLayerConduit conduit(CLayerConduit::kNoLayer, true);
+        SDecodeSettings settings = SettingsOf(file, EDecodeMode::kFileInfo);
+        settings.layerReading = kReadLayerRecords;
+        KelvorErrorCode code = ERR_BAD_PARAMETER;
+        if (read.File()) {
+            const CExifFieldCapture capture(&bytes);
+            code = ReadIntoConduit(conduit, read.File(), settings);
+        }
+        if (code != ERR_NONE) {
+            return Note(file, Status(code), read.Watched());
+        }
+        file.exif = conduit.TakeExif();
+        file.exifBytes = std::move(bytes);
+        file.exifRead = true;
+    }
     if (!file.exifRead) {
         const CSourceRead read(file);
         std::vector<uint8_t> bytes;

@@ -80,7 +80,8 @@ void ExpectSameAnswers(CSweepFile& sweep, const std::vector<uint8_t>& bytes) {
     int32_t height = 0;
     uint16_t depth = 0;
     uint8_t exif = 0;
-    const int32_t info = GetQVXFileInfo(path, &width, &height, &depth, &exif, nullptr);
+    HGLOBAL exifTree = 0;
+    const int32_t info = GetQVXFileInfo(path, &width, &height, &depth, &exif, &exifTree);
 
     gwqvx_options options = GWQVX_OPTIONS_INIT;
     options.decoder = &decoder;
@@ -109,8 +110,12 @@ void ExpectSameAnswers(CSweepFile& sweep, const std::vector<uint8_t>& bytes) {
             EXPECT_EQ(description.height, height);
             EXPECT_EQ(description.depth, depth);
             EXPECT_EQ(description.exif_present, exif);
+            HGLOBAL tree = 0;
+            EXPECT_EQ(gwqvx_get_exif(file, &tree), GWQVX_OK);
+            EXPECT_EQ(tree != 0, exifTree != 0);
         }
     }
+    ReleaseQVXExifData(&exifTree);
     gwqvx_close(file);
     for (HGLOBAL* handle : {&picture, &frame, &frameTransparency, &frameAlpha, &thumbnail}) {
         Free(*handle);
@@ -160,6 +165,10 @@ TEST_F(SdkExportsAgree, ALastChannelCutInItsChecksumOpens) {
     ASSERT_EQ(gwqvx_open_memory(bytes.data(), bytes.size(), nullptr, &file, nullptr), GWQVX_OK);
     gwqvx_layer layer = GWQVX_LAYER_INIT;
     EXPECT_EQ(gwqvx_get_layer(file, 0, &layer), GWQVX_OK);
+    // The EXIF read walks the file as opening did, not as GetQVXFileInfo.
+    HGLOBAL exif = 1;
+    EXPECT_EQ(gwqvx_get_exif(file, &exif), GWQVX_OK);
+    EXPECT_EQ(exif, HGLOBAL(0));
     gwqvx_image image = GWQVX_IMAGE_INIT;
     EXPECT_EQ(gwqvx_decode_layer(file, 0, GWQVX_FORMAT_RGBA8, &image), GWQVX_OK);
     EXPECT_EQ(image.width, picture.width);
