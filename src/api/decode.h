@@ -29,6 +29,9 @@ struct SDecodeSettings {
     // numbered `pixelLayer` (1 = the bottom one, 0 none).
     uint8_t layerReading = kReadEverything;
     uint32_t pixelLayer = 0;
+    // The image browser's pause after skipped blocks: set by its entry
+    // points only.
+    EBlockPause pause = EBlockPause::kNone;
 };
 
 struct SDecodeResult {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gwqvx/api.h"
+#include "platform/dib.h"
 #include "platform/testing.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
@@ -102,12 +103,13 @@ void ExpectSameAnswers(CSweepFile& sweep, const std::vector<uint8_t>& bytes) {
         // opening reads the layers' records as the image exports read the
         // bank: a bank whose length runs past the end of a file (its last
         // channel cut short) fails the one and not the other. Where both
-        // succeed they describe the file alike.
+        // succeed they describe the file alike, but for the sides: the C
+        // interface gives the canvas a decode makes of them (DibSide).
         gwqvx_info description = GWQVX_INFO_INIT;
         EXPECT_EQ(gwqvx_get_info(file, &description), GWQVX_OK);
         if (info == 0) {
-            EXPECT_EQ(description.width, width);
-            EXPECT_EQ(description.height, height);
+            EXPECT_EQ(uint32_t(description.width), DibSide(width));
+            EXPECT_EQ(uint32_t(description.height), DibSide(height));
             EXPECT_EQ(description.depth, depth);
             EXPECT_EQ(description.exif_present, exif);
             HGLOBAL tree = 0;
