@@ -404,14 +404,12 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
         }
     }
     ReleaseDecodeResult(result);
+    // A composite or thumbnail stored encoded that no decoder knew: the
+    // reader's ERR_BAD_FILE says the file is damaged, which it is not.
     if (result.error == ERR_BAD_FILE && streams.MetNoDecoder()) {
         return Note(file, GWQVX_ERR_ENCODED, read.Watched());
     }
     if (result.error != ERR_NONE) {
-        // A composite or thumbnail stored encoded that no decoder took
-        // fails here as ERR_BAD_FILE; once the library has decoders of its
-        // own, such an item is to answer GWQVX_ERR_ENCODED instead (its
-        // text says the picture is stored encoded).
         return Note(file, Status(result.error), read.Watched());
     }
     if (DecodeLimitExceeded()) {
@@ -639,8 +637,8 @@ GWQVX_API gwqvx_status gwqvx_open_stream(const gwqvx_stream* stream, const gwqvx
         return GWQVX_ERR_BAD_PARAMETER;
     }
     const gwqvx_stream source = Received(*stream);
-    if (!FailureArgumentValid(failure) || !file || !source.read || !source.seek || !source.length ||
-        (options && !SizeValid(options))) {
+    if (!FailureArgumentValid(failure) || !file || !source.read || !source.seek ||
+        !source.length || (options && !SizeValid(options))) {
         if (source.close) {
             source.close(source.user);
         }
