@@ -4,6 +4,8 @@
 // are checked against the library's own tables and weight functions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "assembly/blend_ranges.h"
 #include "blend/blend.h"
 #include "blend/blend_tables.h"
@@ -41,6 +43,7 @@ TEST(LayerPixels, DissolveThresholdsAreTheFlatteningsNoise) {
 // The weight of the layer's own pixel equals what the flattening's weight
 // function gives with only source ranges set, over an uncovered canvas.
 TEST(LayerPixels, SourceRangeWeightsEqualTheFlatteningsWeightFunction) {
+    BuildBlendTables();
     gwqvx_layer layer = GWQVX_LAYER_INIT;
     layer.blend_range_count = 5;
     SBlendRangePair pairs[5];
