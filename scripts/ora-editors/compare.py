@@ -15,13 +15,17 @@ import zipfile
 import numpy
 from PIL import Image
 
-# The largest difference per channel each editor's flattening of a file
-# whose top layer is opaque and at full opacity may show from our picture,
-# by the top layer's blend mode; None where the editor has no equivalent
-# (reported only). Overlay, hard light and soft light differ by 2 because
-# our kernels divide by 128 (and soft light truncates) where the editors
-# divide by 255; Krita's hue is 3 levels from ours at most, its other
-# colour modes 2.
+# The largest difference per channel each editor's flattening may show
+# from our picture, by the blend mode of the file's top layer; None where
+# the editor has no equivalent (reported only). The layers are written so
+# that the standard compositing the editors do paints what our kernels
+# paint over covered pixels (partial masks and opacity carried into the
+# alpha, and into the colours for Dodge, Burn and Difference). What is
+# left: Overlay, hard light and soft light differ by 2 because our kernels
+# divide by 128 (and soft light truncates) where the editors divide by 255;
+# Krita's hue is 3 levels from ours at most, its other colour modes 2.
+# Luminance under a partial mask clips colours at another step than the
+# standard model does (25 levels at most in the half-opacity file).
 LIMITS = {
     #         Krita MyPaint
     0: (1, 1), 1: (1, 1), 2: (1, 1), 7: (1, 1), 8: (1, 1), 13: (1, 1), 14: (1, 1), 15: (1, 1),
@@ -30,10 +34,23 @@ LIMITS = {
     9: (1, 1),  # Dissolve, its pixels chosen in the layer's alpha
     16: (None, 1),  # exclusion: Krita 5.1 reads svg:exclusion as normal
 }
+# The same files at half opacity with a soft transparency: one more level
+# of rounding through the alpha.
+HALF_LIMITS = dict(LIMITS)
+HALF_LIMITS.update({k: (2, 2) for k in (0, 1, 2, 7, 8, 13, 14, 15)})
+HALF_LIMITS[6] = (None, None)
+HALF_LIMITS[16] = (None, 2)
+# Whole stacks.
+FILE_LIMITS = {"stack": 2}
 
 
-def tolerance(editor, mode):
-    limits = LIMITS.get(mode, (None, None))
+def tolerance(editor, base, mode):
+    if base in FILE_LIMITS:
+        return FILE_LIMITS[base]
+    if not base.startswith("mode-"):
+        return None
+    table = HALF_LIMITS if base.endswith("-half") else LIMITS
+    limits = table.get(mode, (None, None))
     return limits[0] if editor == "krita" else limits[1]
 
 
@@ -112,9 +129,8 @@ def main():
             largest = int(difference.max())
             above = int((difference.max(axis=2) > 1).sum())
             cells.append(f"{largest:>3} ({above})")
-            limit = tolerance(editor, top_mode)
-            if base.startswith("mode-") and not base.endswith("-half") and limit is not None \
-                    and largest > limit:
+            limit = tolerance(editor, base, top_mode)
+            if limit is not None and largest > limit:
                 problems.append(f"{editor} {base}: flattening differs by {largest} (limit {limit})")
         name = records[-1]["blend_mode"] or str(top_mode)
         print(f"{base:<16} {name:<12} {cells[0]:>10} {cells[1]:>10}")

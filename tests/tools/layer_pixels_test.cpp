@@ -4,6 +4,8 @@
 // are checked against the library's own tables and weight functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "assembly/blend_ranges.h"
@@ -118,3 +120,87 @@ TEST(LayerPixels, MaskIsAppliedAsTheFlatteningCombinesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A separable blend function of the standard compositing model (the one
+// OpenRaster's svg: operators name), on values 0..1.
+double Standard(uint32_t mode, double d, double s) {
+    const auto screen = [](double a, double b) { return a + b - a * b; };
+    const auto hard = [&](double below, double above) {
+        return above <= 0.5 ? 2 * below * above : screen(below, 2 * above - 1);
+    };
+    switch (mode) {
+    case BlendDarken:
+        return std::min(d, s);
+    case BlendLighten:
+        return std::max(d, s);
+    case BlendMultiply:
+        return d * s;
+    case BlendScreen:
+        return screen(d, s);
+    case BlendOverlay:
+        return hard(s, d);
+    case BlendHardLight:
+        return hard(d, s);
+    case BlendExclusion:
+        return d + s - 2 * d * s;
+    case BlendDifference:
+        return std::abs(d - s);
+    case BlendDodge:
+        return d == 0 ? 0 : s == 1 ? 1 : std::min(1.0, d / (1 - s));
+    case BlendBurn:
+        return d == 1 ? 1 : s == 0 ? 0 : 1 - std::min(1.0, (1 - d) / s);
+    }
+    return s;
+}
+
+} // namespace
+
+// Over a covered canvas, a layer prepared for the standard model (its alpha
+// and, for Dodge, Burn and Difference, its colours) composited by that
+// model at the opacity written gives what the library's kernel paints,
+// partial mask and opacity included.
+TEST(LayerPixels, PreparedLayersCompositeAsTheKernelsPaint) {
+    BuildBlendTables();
+    const gwqvx_layer plain = GWQVX_LAYER_INIT;
+    const CSourceRanges none(plain, ECanvasKind::kColour);
+    const uint32_t modes[] = {BlendDarken,   BlendLighten,   BlendMultiply, BlendScreen,
+                              BlendOverlay,  BlendHardLight, BlendExclusion, BlendDifference,
+                              BlendDodge,    BlendBurn};
+    for (uint32_t mode : modes) {
+        int largest = 0;
+        for (uint32_t i = 0; i < 3000; ++i) {
+            const uint8_t d = uint8_t(i * 7 + 3);
+            const uint8_t s = uint8_t(i * 13 + i / 256);
+            const uint8_t mask = uint8_t(i * 31 / 7);
+            const uint8_t opacity = uint8_t(255 - i * 17 % 200);
+            uint8_t canvas[3] = {d, d, d};
+            uint8_t coverage = 255;
+            const uint8_t layer[3] = {s, s, s};
+            SBlendRow row{sizeof(SBlendRow), canvas, &coverage, layer, &mask, 1, opacity,
+                          nullptr, 0, 0, 0, 1, nullptr};
+            SelectBlendKernel(mode, 3)(&row);
+
+            SPlacedPixels pixels;
+            pixels.width = pixels.height = 1;
+            pixels.bytes = {s, s, s, mask};
+            uint8_t written = opacity;
+            if (ScalesColour(mode)) {
+                BakeScaledColour(mode, none, opacity, &pixels);
+                written = 255;
+            } else {
+                ASSERT_TRUE(MixesByMask(mode));
+                ApplyMixedMask(none, opacity, &pixels);
+            }
+            const double below = d / 255.0;
+            const double alpha = pixels.bytes[3] / 255.0 * written / 255.0;
+            const double blended = Standard(mode, below, pixels.bytes[0] / 255.0);
+            const int standard = int(std::lround((below + (blended - below) * alpha) * 255));
+            largest = std::max(largest, std::abs(standard - canvas[0]));
+        }
+        // Overlay and hard light divide by 128 where the standard model
+        // divides by 255.
+        EXPECT_LE(largest, mode == BlendOverlay || mode == BlendHardLight ? 2 : 1) << mode;
+    }
+}

@@ -155,6 +155,62 @@ void ApplySourceRanges(const CSourceRanges& ranges, SPlacedPixels* pixels) {
     }
 }
 
+bool MixesByMask(uint32_t mode) {
+    switch (mode) {
+    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 10: case 11: case 16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ApplyMixedMask(const CSourceRanges& ranges, uint8_t opacity, SPlacedPixels* pixels) {
+    for (size_t i = 0; i + 3 < pixels->bytes.size(); i += 4) {
+        uint8_t* pixel = pixels->bytes.data() + i;
+        const double m = pixel[3] / 255.0;
+        const double w = ranges.Active() && pixel[3] != 0 ? ranges.Weight(pixel) / 255.0 : 1.0;
+        const double a = opacity / 255.0 * w;
+        const double alpha = m * w * (1 + a * (1 - m));
+        pixel[3] = uint8_t(std::lround(std::min(alpha, 1.0) * 255));
+    }
+}
+
+bool ScalesColour(uint32_t mode) {
+    return mode == 13 || mode == 14 || mode == 15;
+}
+
+void BakeScaledColour(uint32_t mode, const CSourceRanges& ranges, uint8_t opacity,
+                      SPlacedPixels* pixels) {
+    constexpr uint32_t kDifference = 13;
+    constexpr uint32_t kBurn = 15;
+    if (mode == kDifference) {
+        for (size_t i = 0; i + 3 < pixels->bytes.size(); i += 4) {
+            uint8_t* pixel = pixels->bytes.data() + i;
+            const uint32_t a = pixel[3] != 0 && ranges.Active()
+                                   ? Div255(uint32_t(opacity) * ranges.Weight(pixel))
+                                   : opacity;
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = Div255(pixel[c] * a);
+            }
+        }
+        ApplyMixedMask(ranges, opacity, pixels);
+        return;
+    }
+    for (size_t i = 0; i + 3 < pixels->bytes.size(); i += 4) {
+        uint8_t* pixel = pixels->bytes.data() + i;
+        uint32_t a = opacity;
+        if (pixel[3] != 0 && ranges.Active()) {
+            a = Div255(a * ranges.Weight(pixel));
+        }
+        const uint32_t alpha = Div255(a * pixel[3]);
+        for (int c = 0; c < 3; ++c) {
+            pixel[c] = mode == kBurn ? uint8_t(255 - Div255((255u - pixel[c]) * alpha))
+                                     : Div255(pixel[c] * alpha);
+        }
+        pixel[3] = 255;
+    }
+}
+
 void BakeDissolve(const CSourceRanges& ranges, uint8_t opacity, SPlacedPixels* pixels) {
     for (uint32_t y = 0; y < pixels->height; ++y) {
         uint8_t* pixel = pixels->bytes.data() + size_t(y) * pixels->width * 4;

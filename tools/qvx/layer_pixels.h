@@ -65,6 +65,31 @@ private:
 // Multiplies the alpha by the source ranges' weights.
 void ApplySourceRanges(const CSourceRanges& ranges, SPlacedPixels* pixels);
 
+// For the modes that mix their result by the layer's mask (darken,
+// lighten, multiply, screen, overlay, hard light, exclusion, hue,
+// saturation, colour): over a covered canvas pixel the flattening weighs a
+// mask m twice, moving the canvas by a·m·(1 + a·(1 − m)) of the way (a the
+// opacity with the source ranges' weight), where plain compositing moves it
+// by the alpha times the opacity. Makes the alpha m·w·(1 + a·(1 − m)), with
+// the source ranges' weight w, so that the two agree.
+void ApplyMixedMask(const CSourceRanges& ranges, uint8_t opacity, SPlacedPixels* pixels);
+
+// Whether blend mode `mode` is one that ApplyMixedMask is for.
+bool MixesByMask(uint32_t mode);
+
+// Dodge, Burn and Difference do not mix their result by the opacity: the
+// flattening scales the layer's colour instead (Dodge and Burn by the
+// opacity and the alpha, toward black and toward white; Difference by the
+// opacity). Makes the colours so scaled, so that plain compositing at full
+// opacity paints what the flattening paints over a covered canvas: Dodge
+// and Burn become opaque, Difference keeps its alpha as ApplyMixedMask
+// makes it. The layer's own colours are then not kept.
+void BakeScaledColour(uint32_t mode, const CSourceRanges& ranges, uint8_t opacity,
+                      SPlacedPixels* pixels);
+
+// Whether blend mode `mode` is one that BakeScaledColour is for.
+bool ScalesColour(uint32_t mode);
+
 // Makes each pixel of a Dissolve layer (alpha already its mask) fully
 // shown or fully transparent, as the flattening chooses them with the
 // layer's opacity and source ranges, so that plain compositing at full

@@ -155,7 +155,23 @@ const char* PrepareLayer(uint32_t index, const gwqvx_layer& layer, ECanvasKind c
         *opacity = 255;
         return "svg:src-over";
     }
-    ApplySourceRanges(ranges, pixels);
+    if (ScalesColour(mode)) {
+        BakeScaledColour(mode, ranges, layer.opacity, pixels);
+        *opacity = 255;
+        if (layer.opacity != 255 || layer.has_transparency || MaskInUse(layer)) {
+            report.Warn(index, layer,
+                        BlendModeText(mode) +
+                            " scales the layer's colours by its opacity and transparency: "
+                            "written so scaled, at full opacity, so that the picture stays the "
+                            "same; the layer's own colours are not kept");
+        }
+        return CompositeOpOf(mode);
+    }
+    if (MixesByMask(mode)) {
+        ApplyMixedMask(ranges, layer.opacity, pixels);
+    } else {
+        ApplySourceRanges(ranges, pixels);
+    }
     *opacity = layer.opacity;
     if (mode == kExclusion) {
         report.Warn(index, layer,
