@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh --fuzz    also clang's fuzzing runtime
 #   scripts/install-deps.sh --wine    also wine with its 32-bit half, to run
 #                                     the DLL's host test
+#   scripts/install-deps.sh --docs    also doxygen, for the API reference
 #   scripts/install-deps.sh --ora     also Krita (with a virtual X server and
 #                                     its Python scripting) and MyPaint, which
 #                                     open the tool's OpenRaster files in CI
@@ -12,14 +13,15 @@
 # command to run and fails.
 set -eu
 
-packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev libzip-dev"
+packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev pngcheck exiv2 python3-pil libzip-dev"
 for option in "$@"; do
     case "$option" in
     --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
     --fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     --bench) packages="$packages libbenchmark-dev" ;;
+    --docs) packages="$packages doxygen" ;;
     --wine) packages="$packages wine wine64 wine32:i386" ;;
-    --ora) packages="$packages krita xvfb xauth python3-pyqt5 mypaint python3-numpy python3-pil" ;;
+    --ora) packages="$packages krita xvfb xauth python3-pyqt5 mypaint python3-numpy" ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

@@ -40,13 +40,14 @@ HALF_LIMITS = dict(LIMITS)
 HALF_LIMITS.update({k: (2, 2) for k in (0, 1, 2, 7, 8, 13, 14, 15)})
 HALF_LIMITS[6] = (None, None)
 HALF_LIMITS[16] = (None, 2)
-# Whole stacks.
-FILE_LIMITS = {"stack": 2}
+# Whole stacks: the demo picture's Screen, Multiply and Overlay layers add
+# their roundings up.
+FILE_LIMITS = {"stack": (2, 2), "sample": (3, 2)}
 
 
 def tolerance(editor, base, mode):
     if base in FILE_LIMITS:
-        return FILE_LIMITS[base]
+        return FILE_LIMITS[base][0 if editor == "krita" else 1]
     if not base.startswith("mode-"):
         return None
     table = HALF_LIMITS if base.endswith("-half") else LIMITS

@@ -117,7 +117,7 @@ TEST(LayersCommand, JsonHasAnArrayOfLayersForEachFile) {
     EXPECT_TRUE(layers[0]["mask"].isNull());
     EXPECT_FALSE(layers[0]["has_transparency"].asBool());
     EXPECT_EQ(layers[2]["name"].asString(), "tab\tbell\a\x1b[31m\xc3\xbf");
-    EXPECT_EQ(document[1]["error"]["code"].asInt(), GWQVX_ERR_READ);
+    EXPECT_EQ(document[1]["error"]["code"].asInt(), GWQVX_ERR_BAD_FILE);
 }
 
 TEST(SafeNames, StayInsideTheFolderAndSortByIndex) {

@@ -16,6 +16,7 @@
 #include "tools/qvx/output_file.h"
 #include "tools/qvx/safe_names.h"
 #include "tools/qvx/staged_file.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ public:
                 err << FailureLine(file.second, failure.reason, failure.code);
                 all = false;
             } else if (!quiet) {
-                out << "wrote " << file.second << '\n';
+                out << "wrote " << ShownName(file.second) << '\n';
             }
             file.first.clear();
         }
@@ -328,7 +329,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         const gwqvx_layer& layer = layers[index];
         if (layer.kind != GWQVX_LAYER_RASTER) {
             if (plan.only.count(index)) {
-                err << plan.input << ": layer " << index << " is a " << LayerKindText(layer)
+                err << ShownName(plan.input) << ": layer " << index << " is a " << LayerKindText(layer)
                     << " layer, which holds no pixels\n";
             }
             continue;

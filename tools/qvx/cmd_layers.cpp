@@ -7,6 +7,7 @@
 #include "tools/qvx/input_file.h"
 #include "tools/qvx/json_writer.h"
 #include "tools/qvx/layer_records.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool ReportFile(const std::string& path, bool json, bool named, const char* sepa
         return false;
     }
     if (named) {
-        out << path << ":\n";
+        out << ShownName(path) << ":\n";
     }
     for (uint32_t index = 0; index < layers.size(); ++index) {
         out << (named ? "  " : "") << DescribeLayer(index, layers[index]) << '\n';

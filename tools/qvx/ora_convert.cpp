@@ -18,6 +18,7 @@
 #include "tools/qvx/ora_stack.h"
 #include "tools/qvx/output_file.h"
 #include "tools/qvx/scale.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
     void Warn(uint32_t index, const gwqvx_layer& layer, const std::string& text) {
         CJsonWriter name;
         name.String(reinterpret_cast<const uint8_t*>(layer.name), sizeof layer.name);
-        m_err << m_input << ": warning: layer " << index << " " << name.Text() << ": " << text
+        m_err << ShownName(m_input) << ": warning: layer " << index << " " << name.Text() << ": " << text
               << '\n';
     }
     bool Failed(const std::string& reason, int code) {
@@ -375,7 +376,7 @@ int RunOraConvert(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitFailed;
     }
     if (!job.quiet) {
-        out << "wrote " << job.output << " (" << stack.width << " x " << stack.height << ", "
+        out << "wrote " << ShownName(job.output) << " (" << stack.width << " x " << stack.height << ", "
             << stack.layers.size() << (stack.layers.size() == 1 ? " layer" : " layers")
             << ", OpenRaster)\n";
     }
