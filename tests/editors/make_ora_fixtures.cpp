@@ -5,9 +5,11 @@
 //   mode-NN-half.qvx  the same at opacity 128, with a soft transparency
 //   stack.qvx         a layer stack to compare layer by layer: names with
 //                     markup and UTF-8, a hidden layer, partial opacity, a
-//                     layer reaching past the canvas, a layer mask, and an
-//                     adjustment layer (which OpenRaster cannot hold)
+//                     layer reaching past the canvas, a layer mask, blend
+//                     ranges of a layer's own pixels, and an adjustment
+//                     layer (which OpenRaster cannot hold)
 // Usage: make_ora_fixtures DIR
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -128,6 +130,11 @@ bool WriteStack(const std::string& folder) {
     adjustment.channels.clear();
     adjustment.extension = qvxtest::AdjustmentExtension(7, {qvxtest::CountingChunk(4)});
     layers.push_back(adjustment);
+    SLayerModel ranged = Layer(RECT{2, 2, 40, 30}, 7, 230, Paint, SoftAlpha);
+    ranged.blendRangeCount = 5;
+    const uint8_t bounds[4] = {40, 90, 180, 230};
+    std::copy(bounds, bounds + 4, ranged.layer.ranges[0].source);
+    layers.push_back(Named(ranged, "grey range"));
     layers.push_back(Named(Layer(RECT{40, 28, 62, 46}, 0, 64, Paint, nullptr), "top"));
     return WriteFile(folder + "/stack.qvx", layers);
 }

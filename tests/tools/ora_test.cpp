@@ -93,7 +93,9 @@ SLayerModel Layer(RECT rect, uint8_t mode, uint8_t opacity, uint8_t seed, bool t
 
 // Normal layers with all that the tool carries into alpha: a first layer
 // whose mask is ignored (it has no transparency), a layer reaching past
-// the canvas at partial opacity under a mask, a hidden layer, Dissolve.
+// the canvas at partial opacity under a mask, a hidden layer, Dissolve,
+// blend ranges of the layer's own pixels, a mask outside which the layer
+// shows.
 SLayeredPicture NormalStack() {
     SLayeredPicture picture;
     picture.width = 40;
@@ -113,7 +115,19 @@ SLayeredPicture NormalStack() {
     SLayerModel hidden = Layer(RECT{5, 5, 35, 25}, 0, 255, 20, true);
     hidden.layer.flags = 0;
     SLayerModel dissolve = Layer(RECT{12, -3, 41, 28}, 9, 150, 140, true);
-    picture.layers = {base, masked, hidden, dissolve};
+    SLayerModel ranged = Layer(RECT{3, 3, 37, 27}, 0, 220, 200, true);
+    ranged.blendRangeCount = 5;
+    ranged.layer.ranges[0].source[0] = 30;
+    ranged.layer.ranges[0].source[1] = 80;
+    ranged.layer.ranges[0].source[2] = 200;
+    ranged.layer.ranges[0].source[3] = 240;
+    ranged.layer.ranges[2].source[3] = 160;
+    SLayerModel outside = Layer(RECT{0, 15, 40, 30}, 0, 255, 50, true);
+    outside.layer.maskRect = RECT{10, 18, 30, 24};
+    outside.savedMask = {0, 0, 20, 6};
+    outside.layer.mask = {20, 6, std::vector<uint8_t>(120, 60)};
+    outside.layer.outsideVisible = 1;
+    picture.layers = {base, masked, hidden, dissolve, ranged, outside};
     return picture;
 }
 
@@ -142,7 +156,7 @@ TEST(OraConvert, SrcOverOfTheLayersGivesOurPicture) {
     std::vector<double> canvas(40 * 30 * 4, 0.0); // premultiplied, 0..1
     std::vector<std::string> layers = LayerElements(std::string(
         ora.entries.at("stack.xml").begin(), ora.entries.at("stack.xml").end()));
-    ASSERT_EQ(layers.size(), 4u);
+    ASSERT_EQ(layers.size(), 6u);
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
         EXPECT_EQ(Attribute(*layer, "composite-op"), "svg:src-over");
         if (Attribute(*layer, "visibility") != "visible") {
@@ -179,7 +193,9 @@ TEST(OraConvert, SrcOverOfTheLayersGivesOurPicture) {
             }
         }
     }
-    EXPECT_LE(largest, 1);
+    // Six layers, each alpha rounded to a byte once more than the
+    // flattening rounds it.
+    EXPECT_LE(largest, 2);
 }
 
 TEST(OraConvert, ArchiveAndStackAreWhatReadersExpect) {
@@ -221,16 +237,16 @@ TEST(OraConvert, ArchiveAndStackAreWhatReadersExpect) {
               std::string::npos)
         << xml;
     const std::vector<std::string> layers = LayerElements(xml);
-    ASSERT_EQ(layers.size(), 4u); // top first, the adjustment layer left out
-    EXPECT_EQ(Attribute(layers[3], "name"), "a&lt;b &amp; &quot;c&quot;\xEF\xBF\xBD\xC3\xA9");
-    EXPECT_EQ(Attribute(layers[2], "name"), "");
-    EXPECT_EQ(Attribute(layers[2], "x"), "-6");
-    EXPECT_EQ(Attribute(layers[2], "y"), "4");
-    EXPECT_EQ(Attribute(layers[2], "opacity"), OpacityText(190));
-    EXPECT_EQ(Attribute(layers[2], "composite-op"), "svg:exclusion");
-    EXPECT_EQ(Attribute(layers[1], "visibility"), "hidden");
-    EXPECT_EQ(Attribute(layers[1], "composite-op"), "svg:multiply");
-    EXPECT_EQ(Attribute(layers[0], "opacity"), "1.000000"); // Dissolve, chosen in the alpha
+    ASSERT_EQ(layers.size(), 6u); // top first, the adjustment layer left out
+    EXPECT_EQ(Attribute(layers[5], "name"), "a&lt;b &amp; &quot;c&quot;\xEF\xBF\xBD\xC3\xA9");
+    EXPECT_EQ(Attribute(layers[4], "name"), "");
+    EXPECT_EQ(Attribute(layers[4], "x"), "-6");
+    EXPECT_EQ(Attribute(layers[4], "y"), "4");
+    EXPECT_EQ(Attribute(layers[4], "opacity"), OpacityText(190));
+    EXPECT_EQ(Attribute(layers[4], "composite-op"), "svg:exclusion");
+    EXPECT_EQ(Attribute(layers[3], "visibility"), "hidden");
+    EXPECT_EQ(Attribute(layers[3], "composite-op"), "svg:multiply");
+    EXPECT_EQ(Attribute(layers[2], "opacity"), "1.000000"); // Dissolve, chosen in the alpha
     for (const std::string& layer : layers) {
         EXPECT_EQ(ora.methods.at(Attribute(layer, "src")), ZIP_CM_STORE);
     }
