@@ -10,6 +10,7 @@
 #include <map>
 
 #include "image_codecs.h"
+#include "support/composite_blocks.h"
 #include "support/layer_model.h"
 #include "support/temp_dir.h"
 #include "tool_fixture.h"
@@ -283,6 +284,35 @@ TEST(OraConvert, RefusesWhatItCannotWrite) {
     EXPECT_EQ(RunCommand(Convert, {input, "-o", dir.File("x%s.ora")}).status, 2);
     EXPECT_EQ(RunCommand(Convert, {input, dir.File("out.ora"), "--force"}).status, 0);
     EXPECT_NE(dir.Text("out.ora"), "keep");
+}
+
+} // namespace
+
+namespace {
+
+// A file that keeps its composite alone (it announces a layer and stores
+// none) gives an .ora with that picture as its one layer.
+TEST(OraConvert, AFileOfAStoredCompositeGetsItAsItsLayer) {
+    CTempDir dir;
+    const std::string input = dir.Write(
+        "composite.qvx",
+        QvxFile({CompositeBankOf({PatternComposite(CompositeFields(4, 3), 5, false)})}).Take());
+    const SCommandRun run = RunCommand(Convert, {input, dir.File("out.ora")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("the picture is written as the one layer"), std::string::npos);
+    const SOraFile ora = ReadOra(dir.File("out.ora"));
+    const std::string xml(ora.entries.at("stack.xml").begin(), ora.entries.at("stack.xml").end());
+    const std::vector<std::string> layers = LayerElements(xml);
+    ASSERT_EQ(layers.size(), 1u);
+    const SPngFile layer = ReadPngBytes(ora.entries.at(Attribute(layers[0], "src")));
+    const SPngFile merged = ReadPngBytes(ora.entries.at("mergedimage.png"));
+    ASSERT_EQ(layer.width, merged.width);
+    for (uint32_t y = 0; y < merged.height; ++y) {
+        for (uint32_t x = 0; x < merged.width; ++x) {
+            EXPECT_EQ(layer.Colour(x, y), merged.Colour(x, y));
+            EXPECT_EQ(layer.Sample(x, y, 3), 255);
+        }
+    }
 }
 
 } // namespace

@@ -65,6 +65,12 @@ int DecodeLayerPixels(gwqvx_file* file, uint32_t index, SPlacedPixels* pixels) {
     return status == GWQVX_OK ? TakeImage(&image, 4, pixels) : status;
 }
 
+int DecodePicturePixels(gwqvx_file* file, SPlacedPixels* pixels) {
+    gwqvx_image image = GWQVX_IMAGE_INIT;
+    const int status = gwqvx_decode(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image);
+    return status == GWQVX_OK ? TakeImage(&image, 4, pixels) : status;
+}
+
 int DecodeLayerMaskPixels(gwqvx_file* file, uint32_t index, SPlacedPixels* mask) {
     gwqvx_image image = GWQVX_IMAGE_INIT;
     const int status = gwqvx_decode_layer_mask(file, index, &image);

@@ -26,6 +26,10 @@ struct SPlacedPixels {
 // library's code.
 int DecodeLayerPixels(gwqvx_file* file, uint32_t index, SPlacedPixels* pixels);
 
+// Decodes the whole picture (the stored composite, or the layers
+// flattened) into `pixels` as RGBA, opaque.
+int DecodePicturePixels(gwqvx_file* file, SPlacedPixels* pixels);
+
 // Decodes the layer mask of layer `index` (grey levels at its rectangle);
 // GWQVX_ERR_ABSENT when it has none.
 int DecodeLayerMaskPixels(gwqvx_file* file, uint32_t index, SPlacedPixels* mask);

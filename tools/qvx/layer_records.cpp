@@ -45,6 +45,15 @@ int ReadLayerRecords(gwqvx_file* file, uint32_t count, std::vector<gwqvx_layer>*
     for (uint32_t index = 0; index < count; ++index) {
         gwqvx_layer layer = GWQVX_LAYER_INIT;
         const int status = gwqvx_get_layer(file, index, &layer);
+        if (status == GWQVX_ERR_BAD_PARAMETER) {
+            // No record of that index: a file that announces more layers
+            // than it stores (one that keeps its composite alone, say).
+            gwqvx_failure failure = GWQVX_FAILURE_INIT;
+            gwqvx_last_failure(file, &failure);
+            if (!failure.from_file) {
+                return GWQVX_OK;
+            }
+        }
         if (status != GWQVX_OK) {
             return status;
         }

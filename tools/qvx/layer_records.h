@@ -9,8 +9,9 @@
 #include "tools/qvx/library.h"
 
 // Every layer's record, bottom layer first, from what opening the file read
-// (no pixel is decoded). GWQVX_OK, or the code of the record that could not
-// be had.
+// (no pixel is decoded): `count` of them, or fewer when the file stores
+// fewer than it announces. GWQVX_OK, or the code of the record that could
+// not be had.
 int ReadLayerRecords(gwqvx_file* file, uint32_t count, std::vector<gwqvx_layer>* layers);
 
 // "normal", "hard light"...; "mode N" for a value the library does not name.

@@ -49,6 +49,9 @@ public:
         m_err << ShownName(m_input) << ": warning: layer " << index << " " << name.Text() << ": " << text
               << '\n';
     }
+    void Note(const std::string& text) {
+        m_err << ShownName(m_input) << ": warning: " << text << '\n';
+    }
     bool Failed(const std::string& reason, int code) {
         m_err << FailureLine(m_input, reason, code);
         return false;
@@ -206,6 +209,31 @@ double PixelsPerInch(const gwqvx_info& info) {
     }
 }
 
+// A file without raster layers (one that keeps its composite alone) gets
+// its picture as its one layer, so that the editors show it.
+bool AddPictureLayer(CDecodedFile& file, const SOraJob& job, COraArchive& archive,
+                     SOraStack* stack, CReport& report) {
+    SPlacedPixels pixels;
+    const int status = DecodePicturePixels(file.file, &pixels);
+    if (status != GWQVX_OK) {
+        return report.DecodeFailed(file.file, status);
+    }
+    SOraLayer entry;
+    entry.name = "picture";
+    entry.src = "data/picture.png";
+    std::vector<uint8_t> png;
+    std::string problem;
+    if (!PixelsPngBytes(pixels, job.pngLevel, &png, &problem) ||
+        !archive.Add(entry.src, std::move(png), false)) {
+        return report.Failed("cannot write the picture's layer: " +
+                                 (problem.empty() ? archive.Problem() : problem),
+                             GWQVX_ERR_WRITE);
+    }
+    stack->layers.push_back(entry);
+    report.Note("holds no raster layer: the picture is written as the one layer \"picture\"");
+    return true;
+}
+
 // Adds the layers' PNG files to `archive` and their entries to `stack`.
 bool AddLayers(CDecodedFile& file, const SOraJob& job, COraArchive& archive, SOraStack* stack,
                CReport& report) {
@@ -258,7 +286,7 @@ bool AddLayers(CDecodedFile& file, const SOraJob& job, COraArchive& archive, SOr
         }
         stack->layers.insert(stack->layers.begin(), entry);
     }
-    return true;
+    return stack->layers.empty() ? AddPictureLayer(file, job, archive, stack, report) : true;
 }
 
 // The flattened picture and its thumbnail, as `qvx convert` writes the
