@@ -38,7 +38,7 @@ const char kUsage[] =
     "  --apply-mask   multiply the alpha by the layer mask as the picture does,\n"
     "                 instead of writing the mask's own file\n"
     "  --force        replace files that exist\n"
-    "  --quiet        no list of the files written\n"
+    "  -q, --quiet    no list of the files written\n"
     "  --help         show this help\n"
     "\n"
     "exit status: 0 all written, 1 the file could not be read or an output not\n"
@@ -125,7 +125,10 @@ std::string MakePlan(std::vector<std::string> args, SExtractPlan* plan) {
     SArguments parsed;
     std::string problem;
     if (!ParseArguments(args,
-                        {{"--apply-mask", false}, {"--force", false}, {"--quiet", false},
+                        {{"--apply-mask", false},
+                         {"--force", false},
+                         {"--quiet", false},
+                         {"-q", false},
                          {"--layer", true}},
                         &parsed, &problem)) {
         return problem;
@@ -143,7 +146,7 @@ std::string MakePlan(std::vector<std::string> args, SExtractPlan* plan) {
     }
     plan->applyMask = parsed.Has("--apply-mask");
     plan->force = parsed.Has("--force");
-    plan->quiet = parsed.Has("--quiet");
+    plan->quiet = parsed.Has("--quiet") || parsed.Has("-q");
     return "";
 }
 

@@ -82,6 +82,7 @@ bool ParseConvertArguments(const std::vector<std::string>& args, SArguments* par
     return ParseArguments(args,
                           {{"--force", false},
                            {"--quiet", false},
+                           {"-q", false},
                            {"--format", true},
                            {"--png-level", true},
                            {"-o", true},
@@ -115,7 +116,7 @@ std::string ParseJob(const std::vector<std::string>& args, SOraJob* job) {
         return "an OpenRaster file is written to a file, not to standard output";
     }
     job->force = parsed.Has("--force");
-    job->quiet = parsed.Has("--quiet");
+    job->quiet = parsed.Has("--quiet") || parsed.Has("-q");
     if (parsed.Has("--png-level")) {
         const std::string level = parsed.Value("--png-level");
         if (level.size() != 1 || level[0] < '0' || level[0] > '9') {
