@@ -152,7 +152,9 @@ const char* PrepareLayer(uint32_t index, const gwqvx_layer& layer, ECanvasKind c
     const bool colourMode = mode >= kFirstColourMode && mode <= kLastColourMode;
     if (mode > kExclusion || (canvas == ECanvasKind::kGrey && colourMode)) {
         report.Warn(index, layer,
-                    "blend mode " + BlendModeText(mode) + " is painted as normal here");
+                    "blend mode " +
+                        (gwqvx_blend_mode_name(mode) ? BlendModeText(mode) : std::to_string(mode)) +
+                        " is painted as normal here");
         mode = 0;
     }
     if (mode == kDissolve) {
