@@ -56,39 +56,3 @@ bool WritePixelsPng(const SPlacedPixels& pixels, int deflateLevel, std::FILE* fi
     return WritePng(source, file, problem);
 }
 
-namespace {
-
-template <typename Write>
-bool IntoMemory(const Write& write, std::vector<uint8_t>* png, std::string* problem) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* file = open_memstream(&buffer, &size);
-    if (!file) {
-        *problem = "not enough memory";
-        return false;
-    }
-    bool written = write(file);
-    if (std::fclose(file) != 0 && written) {
-        *problem = "not enough memory";
-        written = false;
-    }
-    if (written) {
-        png->assign(buffer, buffer + size);
-    }
-    std::free(buffer);
-    return written;
-}
-
-} // namespace
-
-bool PixelsPngBytes(const SPlacedPixels& pixels, int deflateLevel, std::vector<uint8_t>* png,
-                    std::string* problem) {
-    return IntoMemory(
-        [&](std::FILE* file) { return WritePixelsPng(pixels, deflateLevel, file, problem); }, png,
-        problem);
-}
-
-bool PngBytes(const SPngSource& source, std::vector<uint8_t>* png, std::string* problem) {
-    return IntoMemory([&](std::FILE* file) { return WritePng(source, file, problem); }, png,
-                      problem);
-}

@@ -15,9 +15,3 @@
 bool WritePixelsPng(const SPlacedPixels& pixels, int deflateLevel, std::FILE* file,
                     std::string* problem);
 
-// The same into memory.
-bool PixelsPngBytes(const SPlacedPixels& pixels, int deflateLevel, std::vector<uint8_t>* png,
-                    std::string* problem);
-
-// Any PNG the tool's writer makes from `source`, into memory.
-bool PngBytes(const SPngSource& source, std::vector<uint8_t>* png, std::string* problem);

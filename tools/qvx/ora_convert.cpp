@@ -212,6 +212,14 @@ double PixelsPerInch(const gwqvx_info& info) {
     }
 }
 
+// Adds `pixels` as the PNG file `name`.
+bool AddPixels(COraArchive& archive, const std::string& name, const SPlacedPixels& pixels,
+               int pngLevel) {
+    return archive.AddWritten(name, [&](std::FILE* spool, std::string* problem) {
+        return WritePixelsPng(pixels, pngLevel, spool, problem);
+    });
+}
+
 // A file without raster layers (one that keeps its composite alone) gets
 // its picture as its one layer, so that the editors show it.
 bool AddPictureLayer(CDecodedFile& file, const SOraJob& job, COraArchive& archive,
@@ -224,12 +232,8 @@ bool AddPictureLayer(CDecodedFile& file, const SOraJob& job, COraArchive& archiv
     SOraLayer entry;
     entry.name = "picture";
     entry.src = "data/picture.png";
-    std::vector<uint8_t> png;
-    std::string problem;
-    if (!PixelsPngBytes(pixels, job.pngLevel, &png, &problem) ||
-        !archive.Add(entry.src, std::move(png), false)) {
-        return report.Failed("cannot write the picture's layer: " +
-                                 (problem.empty() ? archive.Problem() : problem),
+    if (!AddPixels(archive, entry.src, pixels, job.pngLevel)) {
+        return report.Failed("cannot write the picture's layer: " + archive.Problem(),
                              GWQVX_ERR_WRITE);
     }
     stack->layers.push_back(entry);
@@ -279,12 +283,9 @@ bool AddLayers(CDecodedFile& file, const SOraJob& job, COraArchive& archive, SOr
         entry.x = pixels.left;
         entry.y = pixels.top;
         entry.visible = layer.visible != 0;
-        std::vector<uint8_t> png;
-        std::string problem;
-        if (!PixelsPngBytes(pixels, job.pngLevel, &png, &problem) ||
-            !archive.Add(entry.src, std::move(png), false)) {
+        if (!AddPixels(archive, entry.src, pixels, job.pngLevel)) {
             return report.Failed("cannot write layer " + std::to_string(index) + ": " +
-                                     (problem.empty() ? archive.Problem() : problem),
+                                     archive.Problem(),
                                  GWQVX_ERR_WRITE);
         }
         stack->layers.insert(stack->layers.begin(), entry);
@@ -306,10 +307,10 @@ bool AddPicture(CDecodedFile& file, const SOraJob& job, COraArchive& archive, CR
     source.image = &picture.View();
     source.metadata = &metadata;
     source.deflateLevel = job.pngLevel;
-    std::vector<uint8_t> png;
-    std::string problem;
-    if (!PngBytes(source, &png, &problem) || !archive.Add("mergedimage.png", std::move(png), false)) {
-        return report.Failed("cannot write the picture: " + problem, GWQVX_ERR_WRITE);
+    if (!archive.AddWritten("mergedimage.png", [&](std::FILE* spool, std::string* problem) {
+            return WritePng(source, spool, problem);
+        })) {
+        return report.Failed("cannot write the picture: " + archive.Problem(), GWQVX_ERR_WRITE);
     }
     const SFitSize fit = FitInside(picture.View().width, picture.View().height, kThumbnailSide);
     HGLOBAL scaled = 0;
@@ -323,10 +324,13 @@ bool AddPicture(CDecodedFile& file, const SOraJob& job, COraArchive& archive, CR
     SPngSource thumbnail;
     thumbnail.image = scaled ? &small.View() : &picture.View();
     thumbnail.deflateLevel = job.pngLevel;
-    const bool added = PngBytes(thumbnail, &png, &problem) &&
-                       archive.Add("Thumbnails/thumbnail.png", std::move(png), false);
+    const bool added =
+        archive.AddWritten("Thumbnails/thumbnail.png", [&](std::FILE* spool, std::string* problem) {
+            return WritePng(thumbnail, spool, problem);
+        });
     ReleaseBlock(scaled);
-    return added || report.Failed("cannot write the thumbnail: " + problem, GWQVX_ERR_WRITE);
+    return added ||
+           report.Failed("cannot write the thumbnail: " + archive.Problem(), GWQVX_ERR_WRITE);
 }
 
 } // namespace
@@ -373,37 +377,38 @@ int RunOraConvert(const std::vector<std::string>& args, std::ostream& out, std::
         return kExitFailed;
     }
     ApplyFileResolution(file.image, file.info);
-    COraArchive archive;
-    if (!archive.Ready()) {
-        report.Failed("cannot make the archive: " + archive.Problem(), GWQVX_ERR_OUT_OF_MEMORY);
-        return kExitFailed;
-    }
     SOraStack stack;
     stack.width = uint32_t(file.info.width);
     stack.height = uint32_t(file.info.height);
     stack.resolution = PixelsPerInch(file.info);
-    const std::string mimetype = "image/openraster";
-    if (!archive.Add("mimetype", std::vector<uint8_t>(mimetype.begin(), mimetype.end()), false)) {
-        report.Failed("cannot make the archive: " + archive.Problem(), GWQVX_ERR_WRITE);
-        return kExitFailed;
-    }
-    if (!AddLayers(file, job, archive, &stack, report) || !AddPicture(file, job, archive, report)) {
-        return kExitFailed;
-    }
-    const std::string xml = StackXml(stack);
-    if (!archive.Add("stack.xml", std::vector<uint8_t>(xml.begin(), xml.end()), true)) {
-        report.Failed("cannot make the archive: " + archive.Problem(), GWQVX_ERR_WRITE);
-        return kExitFailed;
-    }
+    // The layers are decoded and written one by one into the archive as it
+    // is written; a failure told while doing so is not told again.
+    bool told = false;
     OutputWriter writer = [&](std::FILE* output, std::string* reason) {
-        const bool written = archive.WriteTo(output);
-        if (!written) {
+        COraArchive archive(output);
+        const std::string mimetype = "image/openraster";
+        if (!archive.Add("mimetype", std::vector<uint8_t>(mimetype.begin(), mimetype.end()),
+                         false)) {
             *reason = archive.Problem();
+            return false;
         }
-        return written;
+        if (!AddLayers(file, job, archive, &stack, report) ||
+            !AddPicture(file, job, archive, report)) {
+            told = true;
+            return false;
+        }
+        const std::string xml = StackXml(stack);
+        if (!archive.Add("stack.xml", std::vector<uint8_t>(xml.begin(), xml.end()), true) ||
+            !archive.Finish()) {
+            *reason = archive.Problem();
+            return false;
+        }
+        return true;
     };
     if (!WriteOutputFile(job.output, job.force, writer, &failure)) {
-        err << FailureLine(job.output, failure.reason, failure.code);
+        if (!told) {
+            err << FailureLine(job.output, failure.reason, failure.code);
+        }
         return kExitFailed;
     }
     if (!job.quiet) {
