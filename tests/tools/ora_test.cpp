@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-#include "image_codecs.h"
+#include "support/image_codecs.h"
 #include "support/composite_blocks.h"
 #include "support/layer_model.h"
 #include "support/temp_dir.h"
