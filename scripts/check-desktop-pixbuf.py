@@ -103,11 +103,12 @@ sample = GdkPixbuf.Pixbuf.new_from_file(path("sample.qvx"))
 check(sample.get_option("x-dpi") == "72" and sample.get_option("orientation") is None,
       f"sample: options {sample.get_options()}")
 
-# Damaged files: cut short anywhere, a GLib.Error with the library's reason.
+# Damaged files: cut short anywhere (the last cut 8 bytes short, inside the
+# last channel's data), a GLib.Error with the library's reason.
 for name in ("sample", "layers"):
     with open(path(name + ".qvx"), "rb") as f:
         data = f.read()
-    for cut in (40, 100, 1000, len(data) // 2, len(data) - 1):
+    for cut in (40, 100, 1000, len(data) // 2, len(data) - 8):
         cut_path = path(f"{name}-cut.qvx")
         with open(cut_path, "wb") as f:
             f.write(data[:cut])
