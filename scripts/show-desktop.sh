@@ -33,7 +33,8 @@ DISPLAY=":$display" FILE="$file" OUT="$out" dbus-run-session -- sh -eu -c '
     mkdir -p "$HOME"
     Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$HOME/xvfb.log" 2>&1 &
     xvfb=$!
-    trap "kill \$eog \$xvfb 2>/dev/null || true" EXIT
+    # eog goes first, so that it does not complain of the display going away.
+    trap "[ -z \"\$eog\" ] || { kill \$eog; wait \$eog || true; } 2>/dev/null; kill \$xvfb 2>/dev/null || true" EXIT
     eog=""
     i=0
     until xdpyinfo >/dev/null 2>&1 || import -window root /dev/null >/dev/null 2>&1; do
