@@ -126,7 +126,10 @@ uint64_t FileBytes(const std::string& path, const CDecodedFile& file) {
 // data decodes to more than 1032 times its bytes; a decode holds a few
 // such bitmaps at once. When all that fits easily, "out of memory" is the
 // library refusing a bitmap that the file names but cannot fill: the file
-// is damaged.
+// is damaged. The library itself answers "damaged" when even the rows a
+// layer places cannot be in the file; a layer far larger than the canvas
+// whose few stored rows are there is still refused as out of memory, as
+// the exports refuse it, and is told here.
 bool CouldRunOutOfMemory(const std::string& path, const CDecodedFile& file) {
     const uint64_t width = uint64_t(std::max(file.info.width, 0));
     const uint64_t height = uint64_t(std::max(file.info.height, 0));
