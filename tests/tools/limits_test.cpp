@@ -133,7 +133,12 @@ TEST(Limits, EachLimitRefusesWhatExceedsItAndIsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const SReadCommand& command : {kReadCommands[5], kReadCommands[7]}) {
+        for (const SReadCommand& command : kReadCommands) {
+            // The picture and the top layer, each decoded; the others
+            // refuse in the same places.
+            if (std::string(command.name) != "convert" && std::string(command.name) != "frame") {
+                continue;
+            }
             SCOPED_TRACE(command.name);
             const SCommandRun run =
                 RunCommand(command.run, ArgumentsOf(command, c.input, dir, c.limits));

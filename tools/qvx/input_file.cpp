@@ -175,8 +175,8 @@ std::string HintFor(bool pixels) {
 
 // Which limit refused the file at `path` that could not be opened: the
 // pixels when it opens under the memory limit alone (its canvas or a stored
-// item was refused), else the memory. Opening reads the description and the
-// layers' records, not their pixels.
+// item was refused), else the memory. The second open, as the first, is
+// held to the memory limit.
 std::string OpenLimitHint(const std::string& path, const CDecodedFile& file) {
     const SReadLimits& limits = file.limits;
     if (limits.memory == 0 || limits.pixels == 0) {
