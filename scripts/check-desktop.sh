@@ -6,7 +6,7 @@
 #   - GdkPixbuf from Debian's Python loads them through the loader module
 #     (scripts/check-desktop-pixbuf.py: pixels, sizes, options, errors);
 #   - gdk-pixbuf-thumbnailer makes a 128-pixel thumbnail of a file without a
-#     stored one;
+#     stored one, and the thumbnailer entry's command refuses hostile files;
 #   - tumbler, over a private D-Bus session, makes thumbnails through the
 #     thumbnailer entry with no QVX loader in gdk-pixbuf, then through the
 #     loader with no thumbnailer entry;
@@ -86,6 +86,24 @@ timeout 60 gdk-pixbuf-thumbnailer -s 128 "$files/layers.qvx" "$work/layers-128.p
 [ "$(png_size "$work/layers-128.png")" = "80 x 128" ] ||
     fail "gdk-pixbuf-thumbnailer made a $(png_size "$work/layers-128.png") thumbnail"
 echo "gdk-pixbuf-thumbnailer: ok"
+
+# The entry's command on the hostile files: an error, not the memory.
+/usr/bin/python3 - "$prefix/share/thumbnailers/gwqvx.thumbnailer" "$files" "$prefix/bin" <<'PY'
+import os, resource, shlex, subprocess, sys
+entry, files, bin_dir = sys.argv[1:]
+line = next(l for l in open(entry) if l.startswith("Exec="))[len("Exec="):]
+env = dict(os.environ, PATH=bin_dir + ":" + os.environ["PATH"])
+for name in ("huge-canvas", "big-canvas"):
+    values = {"%s": "128", "%u": "file://" + os.path.join(files, name + ".qvx"),
+              "%o": os.path.join(files, name + "-entry.png")}
+    argv = [values.get(word, word) for word in shlex.split(line)]
+    if subprocess.run(argv, env=env, stderr=subprocess.DEVNULL, timeout=60).returncode == 0:
+        sys.exit(f"check-desktop: the entry made a thumbnail of {name}.qvx")
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+if peak >= 256:
+    sys.exit(f"check-desktop: the entry's command took {peak} MiB")
+PY
+echo "thumbnailer entry on hostile files: ok"
 
 # tumbler in a private D-Bus session: RUN's own cache folder, data folders
 # and loaders cache; it queues the files and waits for their thumbnails.
