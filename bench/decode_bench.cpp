@@ -117,7 +117,7 @@ void ApiRgba(benchmark::State& state, const SBenchVariant* variant) {
     SetDecodePath(EDecodePath::kFast);
     for (auto _ : state) {
         gwqvx_file* file = nullptr;
-        gwqvx_image image;
+        gwqvx_image image = GWQVX_IMAGE_INIT;
         if (gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) != GWQVX_OK ||
             gwqvx_decode(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image) != GWQVX_OK) {
             gwqvx_close(file);
@@ -136,7 +136,7 @@ void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
     std::vector<uint8_t> buffer(size_t(kPixels) * 4);
     for (auto _ : state) {
         gwqvx_file* file = nullptr;
-        gwqvx_image image;
+        gwqvx_image image = GWQVX_IMAGE_INIT;
         if (gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) != GWQVX_OK ||
             gwqvx_decode_into(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, buffer.data(), 0,
                               buffer.size(), &image) != GWQVX_OK) {
@@ -165,7 +165,7 @@ void ApiRgbaAgainstExport(benchmark::State& state, const SBenchVariant* variant)
         GlobalFree(dib);
         const Clock::time_point middle = Clock::now();
         gwqvx_file* file = nullptr;
-        gwqvx_image image;
+        gwqvx_image image = GWQVX_IMAGE_INIT;
         const bool decoded =
             gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) == GWQVX_OK &&
             gwqvx_decode(file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGBA8, &image) == GWQVX_OK;

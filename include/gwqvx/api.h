@@ -23,7 +23,10 @@
  * library reads and writes only the bytes that size covers, so that a
  * program built against this header keeps working with a later library of
  * the same major version, whose structs may have grown at their end. A size
- * smaller than the struct's first version answers GWQVX_ERR_BAD_PARAMETER.
+ * smaller than the struct's first version answers GWQVX_ERR_BAD_PARAMETER:
+ * the first versions of gwqvx_options, gwqvx_failure and gwqvx_layer end
+ * before their fields max_width, from_file and mask_outside_visible (the
+ * fields of the interface before 1.0), the others are whole.
  *
  * Threads: a gwqvx_file is used by one thread at a time; any number of them
  * may be used at once, from any threads. No call of this interface sleeps.
@@ -256,7 +259,8 @@ typedef struct gwqvx_info {
     uint32_t creator_number6;
     uint32_t creator_number7;
 } gwqvx_info;
-#define GWQVX_INFO_INIT {sizeof(gwqvx_info)}
+#define GWQVX_INFO_INIT                                                                            \
+    {sizeof(gwqvx_info), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0}, {0}, {0}, {0}, 0, 0, 0, 0}
 
 /* The creator block's keys, in key order: TEXT(key, field, label) for a
  * text, NUMBER(key, field) for a 32-bit number, kept in gwqvx_info's
@@ -409,7 +413,9 @@ typedef struct gwqvx_layer {
     } blend_ranges[5];
     uint32_t adjustment_type; /* an adjustment layer's kind, 1 to 9; 0 for other layers */
 } gwqvx_layer;
-#define GWQVX_LAYER_INIT {sizeof(gwqvx_layer)}
+#define GWQVX_LAYER_INIT                                                                           \
+    {sizeof(gwqvx_layer), {0}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0,   \
+     {0}, 0, {{{0}, {0}}}, 0}
 
 /* The description of layer `index` (0 = bottom), from the records read on
  * opening: no pixel is read. */

@@ -13,6 +13,7 @@
 
 #include "api/decode.h"
 #include "api/pixels.h"
+#include "api/struct_size.h"
 #include "assembly/layer_conduit.h"
 #include "exif/exif.h"
 #include "gwqvx/api.h"
@@ -25,13 +26,14 @@
 #include "platform/kelvor_error.h"
 #include "platform/mfc.h"
 #include "platform/pixel_memory.h"
+#include "reader/creator.h"
 #include "reader/exif_capture.h"
 
 struct gwqvx_file {
     std::string path;              // a file on disk, unless `data` is set
     const uint8_t* data = nullptr; // the caller's bytes
     size_t size = 0;
-    gwqvx_options options{};
+    gwqvx_options options = GWQVX_OPTIONS_INIT;
     SFileDescription description{};
     bool hasBank = false;           // a composite image bank, or version 3's thumbnail block
     bool hasThumbnail = false;      //
@@ -41,7 +43,7 @@ struct gwqvx_file {
     std::vector<SLayerInfo> layers; // records only; their handles are gone
     std::vector<uint8_t> palette;
     bool layersRead = false;
-    gwqvx_failure failure{};
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
 };
 
 namespace {
@@ -90,13 +92,23 @@ SDecodeSettings SettingsOf(const gwqvx_file& file, EDecodeMode mode, bool exifWa
     return settings;
 }
 
+// A failure of `status` with no place in the file.
+gwqvx_failure FailureOf(gwqvx_status status) {
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
+    failure.code = status;
+    failure.block = -1;
+    failure.block_offset = -1;
+    failure.offset = -1;
+    return failure;
+}
+
 gwqvx_status Status(KelvorErrorCode code) {
     return static_cast<gwqvx_status>(code);
 }
 
 // Records the outcome of a call: where reading stopped when it failed.
 gwqvx_status Note(gwqvx_file& file, gwqvx_status status, const CKFileWatched* watched) {
-    file.failure = gwqvx_failure{status, -1, -1, -1};
+    file.failure = FailureOf(status);
     if (status != GWQVX_OK && watched) {
         file.failure.block = watched->BlockId();
         file.failure.block_offset = watched->BlockOffset();
@@ -130,13 +142,13 @@ gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file**
                   gwqvx_failure* failure) {
     std::unique_ptr<gwqvx_file> file(opened);
     if (options) {
-        file->options = *options;
+        file->options = Received(*options);
     }
     const CSourceRead read(*file);
     SDecodeResult result = Decode(read, SettingsOf(*file, EDecodeMode::kFileInfo));
     const gwqvx_status status = Note(*file, Status(result.error), read.Watched());
     if (failure) {
-        *failure = file->failure;
+        Deliver(failure, file->failure);
     }
     ReleaseDecodeResult(result);
     if (status != GWQVX_OK) {
@@ -298,17 +310,40 @@ gwqvx_status ReadExif(gwqvx_file& file) {
     return Note(file, GWQVX_OK, nullptr);
 }
 
+// Runs `body` on an image of the library's full layout and hands it to the
+// caller's `image` as far as its size covers.
+template <typename Body> gwqvx_status DeliveredImage(gwqvx_image* image, Body body) {
+    gwqvx_image full = GWQVX_IMAGE_INIT;
+    const gwqvx_status status = Guarded([&] { return body(&full); });
+    full.size = sizeof full;
+    Deliver(image, full);
+    return status;
+}
+
+// Checks the caller's failure record before a call opens a file: NULL, or
+// a size the library takes, which then holds a failure of the arguments.
+bool FailureArgumentValid(gwqvx_failure* failure) {
+    if (!failure) {
+        return true;
+    }
+    if (!SizeValid(failure)) {
+        return false;
+    }
+    Deliver(failure, FailureOf(GWQVX_ERR_BAD_PARAMETER));
+    return true;
+}
+
 // gwqvx_decode into new pixels, or into `target`'s.
 gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                          const SPixelTarget* target, gwqvx_image* image) {
-    if (image) {
-        std::memset(image, 0, sizeof *image);
-    }
-    if (!file || !image || !IsItem(item) ||
-        (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+    if (!SizeValid(image)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    Clear(image);
+    if (!file || !IsItem(item) || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return DeliveredImage(image, [&](gwqvx_image* image) {
         // New pixels take over the pages of the file's copy, freed as the
         // read ends just before they are wanted.
         std::optional<CPageRecycling> recycling;
@@ -340,6 +375,37 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
     });
 }
 
+// The description kept on opening as the interface's info record.
+void FillInfo(const gwqvx_file& file, gwqvx_info* info) {
+    const SFileDescription& d = file.description;
+    const SImageAttributes& a = d.attributes;
+    info->width = a.width;
+    info->height = a.height;
+    info->depth = a.bitDepth2;
+    info->x_resolution = a.resolution;
+    info->y_resolution = a.resolution;
+    info->resolution_unit = a.resolutionUnit;
+    info->compression = CompressionOf(d.formatInfo.compression);
+    info->colour_model = a.greyscale         ? GWQVX_COLOUR_GREY
+                         : a.bitDepth2 >= 24 ? GWQVX_COLOUR_RGB
+                                             : GWQVX_COLOUR_INDEXED;
+    info->layer_count = a.layerCount;
+    info->format_version = d.formatInfo.majorVersion;
+    info->stores_composite = file.hasBank ? 1 : 0;
+    info->stores_thumbnail = file.hasThumbnail ? 1 : 0;
+    info->exif_present = d.extendedInfo.exifPresent ? 1 : 0;
+    const SCreatorInfo& c = d.creatorInfo;
+    size_t stored = 0;
+    const char* text = nullptr;
+#define CREATOR_TEXT(key, field, label)                                                            \
+    text = CreatorText(c, key, &stored);                                                           \
+    CopyText(info->field, sizeof info->field, text, stored);
+#define CREATOR_NUMBER(key, field) info->field = CreatorNumber(c, key);
+    GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)
+#undef CREATOR_TEXT
+#undef CREATOR_NUMBER
+}
+
 } // namespace
 
 extern "C" {
@@ -350,10 +416,10 @@ GWQVX_API uint32_t gwqvx_version(void) {
 
 GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* options,
                                        gwqvx_file** file, gwqvx_failure* failure) {
-    if (failure) {
-        *failure = gwqvx_failure{GWQVX_ERR_BAD_PARAMETER, -1, -1, -1};
-    }
-    if (!file) {
+    if (!FailureArgumentValid(failure) || !file || (options && !SizeValid(options))) {
+        if (file) {
+            *file = nullptr;
+        }
         return GWQVX_ERR_BAD_PARAMETER;
     }
     *file = nullptr;
@@ -370,10 +436,10 @@ GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* op
 GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
                                          const gwqvx_options* options, gwqvx_file** file,
                                          gwqvx_failure* failure) {
-    if (failure) {
-        *failure = gwqvx_failure{GWQVX_ERR_BAD_PARAMETER, -1, -1, -1};
-    }
-    if (!file) {
+    if (!FailureArgumentValid(failure) || !file || (options && !SizeValid(options))) {
+        if (file) {
+            *file = nullptr;
+        }
         return GWQVX_ERR_BAD_PARAMETER;
     }
     *file = nullptr;
@@ -386,6 +452,20 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
         opened->size = size;
         return Open(opened.release(), options, file, failure);
     });
+}
+
+GWQVX_API gwqvx_status gwqvx_open_stream(const gwqvx_stream* stream, const gwqvx_options* options,
+                                         gwqvx_file** file, gwqvx_failure* failure) {
+    const bool valid = FailureArgumentValid(failure) && file && SizeValid(stream) &&
+                       stream->read && stream->seek && stream->length &&
+                       (!options || SizeValid(options));
+    if (file) {
+        *file = nullptr;
+    }
+    if (SizeValid(stream) && stream->close) {
+        stream->close(stream->user);
+    }
+    return valid ? GWQVX_ERR_NOT_SUPPORTED : GWQVX_ERR_BAD_PARAMETER;
 }
 
 GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress,
@@ -408,42 +488,22 @@ GWQVX_API void gwqvx_close(gwqvx_file* file) {
 }
 
 GWQVX_API gwqvx_status gwqvx_last_failure(const gwqvx_file* file, gwqvx_failure* failure) {
-    if (!file || !failure) {
+    if (!file || !SizeValid(failure)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    *failure = file->failure;
+    Deliver(failure, file->failure);
     return GWQVX_OK;
 }
 
 GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) {
-    if (!file || !info) {
+    if (!file || !SizeValid(info)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    std::memset(info, 0, sizeof *info);
-    const SFileDescription& d = file->description;
-    const SImageAttributes& a = d.attributes;
-    info->width = a.width;
-    info->height = a.height;
-    info->depth = a.bitDepth2;
-    info->x_resolution = a.resolution;
-    info->y_resolution = a.resolution;
-    info->resolution_unit = a.resolutionUnit;
-    info->compression = CompressionOf(d.formatInfo.compression);
-    info->colour_model = a.greyscale         ? GWQVX_COLOUR_GREY
-                         : a.bitDepth2 >= 24 ? GWQVX_COLOUR_RGB
-                                             : GWQVX_COLOUR_INDEXED;
-    info->layer_count = a.layerCount;
-    info->format_version = d.formatInfo.majorVersion;
-    info->stores_composite = file->hasBank ? 1 : 0;
-    info->stores_thumbnail = file->hasThumbnail ? 1 : 0;
-    info->exif_present = d.extendedInfo.exifPresent ? 1 : 0;
-    const SCreatorInfo& c = d.creatorInfo;
-#define CREATOR_TEXT(key, name)                                                                    \
-    CopyText(info->creator_##name, sizeof info->creator_##name, c.name, sizeof c.name);
-#define CREATOR_NUMBER(key, name) info->creator_##name = c.name;
-    GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)
-#undef CREATOR_TEXT
-#undef CREATOR_NUMBER
+    gwqvx_info full;
+    std::memset(&full, 0, sizeof full);
+    full.size = sizeof full;
+    FillInfo(*file, &full);
+    Deliver(info, full);
     return GWQVX_OK;
 }
 
@@ -495,9 +555,9 @@ GWQVX_API gwqvx_status gwqvx_decode_into(gwqvx_file* file, gwqvx_item item, gwqv
 }
 
 GWQVX_API void gwqvx_image_free(gwqvx_image* image) {
-    if (image) {
+    if (SizeValid(image)) {
         FreePixels(image->pixels);
-        std::memset(image, 0, sizeof *image);
+        Clear(image);
     }
 }
 
@@ -544,13 +604,15 @@ GWQVX_API gwqvx_status gwqvx_dib_set_resolution(HGLOBAL dib, uint32_t unit, doub
 }
 
 GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_layer* layer) {
-    if (layer) {
-        std::memset(layer, 0, sizeof *layer);
-    }
-    if (!file || !layer) {
+    if (!SizeValid(layer)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    Clear(layer);
+    if (!file) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    gwqvx_layer full = GWQVX_LAYER_INIT;
+    const gwqvx_status answer = Guarded([&] {
         const gwqvx_status status = ReadLayers(*file);
         if (status != GWQVX_OK) {
             return status;
@@ -558,6 +620,7 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         if (index >= file->layers.size()) {
             return Note(*file, GWQVX_ERR_BAD_PARAMETER, nullptr);
         }
+        gwqvx_layer* layer = &full;
         const SLayerInfo& info = file->layers[index];
         CopyText(layer->name, sizeof layer->name, info.name, sizeof info.name);
         layer->type = info.type;
@@ -579,17 +642,22 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         layer->mask_rect = {maskRect.left, maskRect.top, maskRect.right, maskRect.bottom};
         return Note(*file, GWQVX_OK, nullptr);
     });
+    if (answer == GWQVX_OK) {
+        Deliver(layer, full);
+    }
+    return answer;
 }
 
 GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqvx_format format,
                                           gwqvx_image* image) {
-    if (image) {
-        std::memset(image, 0, sizeof *image);
-    }
-    if (!file || !image || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+    if (!SizeValid(image)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    Clear(image);
+    if (!file || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return DeliveredImage(image, [&](gwqvx_image* image) {
         CLayerConduit conduit(index);
         SLayerInfo layer;
         gwqvx_status status = ReadLayer(*file, index, true, conduit, &layer);
@@ -614,13 +682,14 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
 
 GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
                                                gwqvx_image* mask) {
-    if (mask) {
-        std::memset(mask, 0, sizeof *mask);
-    }
-    if (!file || !mask) {
+    if (!SizeValid(mask)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    Clear(mask);
+    if (!file) {
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return DeliveredImage(mask, [&](gwqvx_image* mask) {
         CLayerConduit conduit(index);
         SLayerInfo layer;
         gwqvx_status status = ReadLayer(*file, index, false, conduit, &layer);

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "gwqvx/api.h"
 #include "platform/kelvor_error.h"
 #include "reader/conduit_calls.h"
 #include "reader/progress.h"
@@ -19,11 +18,18 @@ struct SCreatorKey {
     uint32_t area; // bytes for a text; 0 for a number
 };
 
-#define CREATOR_TEXT(key, name)   {key, offsetof(SCreatorInfo, name), sizeof(SCreatorInfo::name)},
-#define CREATOR_NUMBER(key, name) {key, offsetof(SCreatorInfo, name), 0},
-constexpr SCreatorKey kCreatorKeys[] = {GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)};
-#undef CREATOR_TEXT
-#undef CREATOR_NUMBER
+// The keys the record keeps, in key order (the C interface's
+// GWQVX_CREATOR_KEYS names the same keys).
+constexpr SCreatorKey kCreatorKeys[] = {
+    {0, offsetof(SCreatorInfo, text0), sizeof(SCreatorInfo::text0)},
+    {1, offsetof(SCreatorInfo, number1), 0},
+    {2, offsetof(SCreatorInfo, number2), 0},
+    {3, offsetof(SCreatorInfo, text3), sizeof(SCreatorInfo::text3)},
+    {4, offsetof(SCreatorInfo, text4), sizeof(SCreatorInfo::text4)},
+    {5, offsetof(SCreatorInfo, text5), sizeof(SCreatorInfo::text5)},
+    {6, offsetof(SCreatorInfo, number6), 0},
+    {7, offsetof(SCreatorInfo, number7), 0},
+};
 
 const SCreatorKey* FindKey(uint16_t key) {
     for (const SCreatorKey& entry : kCreatorKeys) {
@@ -71,4 +77,23 @@ SCreatorInfo ReadCreatorFields(const SReadContext& context, uint32_t length) {
 void ReadCreator(SBlockHeader& header, SBlockLoop& loop) {
     SCreatorInfo info = ReadCreatorFields(*loop.context, header.length);
     Deliver(loop.table, &SConduit::PutCreatorInfo, &info);
+}
+
+const char* CreatorText(const SCreatorInfo& info, uint16_t key, size_t* size) {
+    const SCreatorKey* entry = FindKey(key);
+    if (!entry || entry->area == 0) {
+        *size = 0;
+        return nullptr;
+    }
+    *size = entry->area;
+    return reinterpret_cast<const char*>(&info) + entry->offset;
+}
+
+uint32_t CreatorNumber(const SCreatorInfo& info, uint16_t key) {
+    const SCreatorKey* entry = FindKey(key);
+    uint32_t value = 0;
+    if (entry && entry->area == 0) {
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(&info) + entry->offset, sizeof value);
+    }
+    return value;
 }

@@ -1,6 +1,7 @@
 // The creator block (id 1): a list of keyed text and number fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "conduit/records.h"
@@ -19,3 +20,10 @@ void ReadCreator(SBlockHeader& header, SBlockLoop& loop);
 // every field. A wrong field magic, or fields whose lengths run past
 // `length`, raise ERR_READ.
 SCreatorInfo ReadCreatorFields(const SReadContext& context, uint32_t length);
+
+// The text of key `key` as the record keeps it (`*size` bytes, ended by the
+// first zero when shorter); null, with `*size` 0, for a key that is no text.
+const char* CreatorText(const SCreatorInfo& info, uint16_t key, size_t* size);
+
+// The number of key `key`; 0 for a key that is no number.
+uint32_t CreatorNumber(const SCreatorInfo& info, uint16_t key);

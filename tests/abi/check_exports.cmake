@@ -1,5 +1,6 @@
 # Fails unless the shared library LIBRARY exports exactly the names of
-# EXPECTED (a list), as NM -D lists them.
+# EXPECTED (a list), as NM -D lists them, each in the version node
+# VERSION_NODE (which is itself listed as a name of its own).
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -7,10 +8,21 @@ if(NOT status EQUAL 0)
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${listing}")
 set(exported)
+set(unversioned)
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "^.* " "" name "${line}")
-  list(APPEND exported ${name})
+  if(name STREQUAL VERSION_NODE)
+    continue()
+  endif()
+  if(name MATCHES "^([^@]*)@@?${VERSION_NODE}$")
+    list(APPEND exported ${CMAKE_MATCH_1})
+  else()
+    list(APPEND unversioned ${name})
+  endif()
 endforeach()
+if(unversioned)
+  message(FATAL_ERROR "exported outside ${VERSION_NODE}: ${unversioned}")
+endif()
 list(SORT exported)
 set(expected ${EXPECTED})
 list(SORT expected)

@@ -28,16 +28,16 @@ bool Round(const std::vector<uint8_t>& bytes, const std::function<void()>& befor
     }
     bool good = true;
     for (gwqvx_item item : {GWQVX_ITEM_PICTURE, GWQVX_ITEM_THUMBNAIL, GWQVX_ITEM_FRAME}) {
-        gwqvx_image image;
+        gwqvx_image image = GWQVX_IMAGE_INIT;
         const gwqvx_status status = gwqvx_decode(file, item, GWQVX_FORMAT_RGBA8, &image);
         good = good && (status == GWQVX_OK || status == GWQVX_ERR_ABSENT);
         gwqvx_image_free(&image);
     }
     HGLOBAL exif = 0;
     good = gwqvx_get_exif(file, &exif) == GWQVX_OK && good;
-    gwqvx_layer layer;
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
     if (gwqvx_get_layer(file, 0, &layer) == GWQVX_OK) {
-        gwqvx_image image;
+        gwqvx_image image = GWQVX_IMAGE_INIT;
         const gwqvx_status status = gwqvx_decode_layer(file, 0, GWQVX_FORMAT_RGBA8, &image);
         good = good && (status == GWQVX_OK || status == GWQVX_ERR_NOT_RASTER);
         gwqvx_image_free(&image);

@@ -23,7 +23,7 @@ struct SFile {
 
 struct SImage {
     ~SImage() { gwqvx_image_free(&image); }
-    gwqvx_image image{};
+    gwqvx_image image = GWQVX_IMAGE_INIT;
 };
 
 struct SHandle {

@@ -176,7 +176,7 @@ void ExpectItem(gwqvx_file* file, gwqvx_item item, gwqvx_format format, HGLOBAL 
     const size_t row = image.image.stride;
     const size_t stride = row + 5;
     std::vector<uint8_t> buffer(stride * size_t(image.image.height), 0xEE);
-    gwqvx_image into;
+    gwqvx_image into = GWQVX_IMAGE_INIT;
     ASSERT_EQ(gwqvx_decode_into(file, item, format, buffer.data(), stride, buffer.size(), &into),
               GWQVX_OK);
     EXPECT_EQ(PixelsOf(into), expected);

@@ -105,7 +105,7 @@ TEST_F(Sdk, IntoTheCallersBuffer) {
     const size_t row = size_t(sample::kWidth) * 3;
     const size_t stride = row + 7;
     std::vector<uint8_t> buffer(stride * (sample::kHeight - 1) + row, 0xEE);
-    gwqvx_image image;
+    gwqvx_image image = GWQVX_IMAGE_INIT;
     ASSERT_EQ(gwqvx_decode_into(file.file, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, buffer.data(),
                                 stride, buffer.size(), &image),
               GWQVX_OK);
@@ -171,7 +171,7 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
     ASSERT_EQ(
         gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
         GWQVX_OK);
-    gwqvx_info info;
+    gwqvx_info info = GWQVX_INFO_INIT;
     ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 3);
@@ -186,8 +186,8 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
     EXPECT_EQ(info.stores_composite, 0);
     EXPECT_EQ(info.stores_thumbnail, 0);
     EXPECT_EQ(info.exif_present, 1);
-    EXPECT_STREQ(info.creator_text0, "painter");
-    EXPECT_STREQ(info.creator_text5, "notes");
+    EXPECT_STREQ(info.title, "painter");
+    EXPECT_STREQ(info.description, "notes");
     EXPECT_EQ(info.creator_number1, 7u);
     HGLOBAL tree = 0;
     ASSERT_EQ(gwqvx_get_exif(file.file, &tree), GWQVX_OK);
@@ -238,7 +238,7 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     ASSERT_EQ(
         gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
         GWQVX_OK);
-    gwqvx_layer layer;
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
     ASSERT_EQ(gwqvx_get_layer(file.file, 1, &layer), GWQVX_OK);
     EXPECT_STREQ(layer.name, "masked");
     EXPECT_EQ(layer.kind, GWQVX_LAYER_RASTER);
@@ -314,7 +314,7 @@ TEST_F(Sdk, IndexedLayersTakeThePalettesColours) {
     ASSERT_EQ(
         gwqvx_open_memory(bytes.Data().data(), bytes.Data().size(), nullptr, &file.file, nullptr),
         GWQVX_OK);
-    gwqvx_info info;
+    gwqvx_info info = GWQVX_INFO_INIT;
     ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
     EXPECT_EQ(info.colour_model, GWQVX_COLOUR_INDEXED);
     SImage pixels;
@@ -331,7 +331,7 @@ TEST_F(Sdk, IndexedLayersTakeThePalettesColours) {
 // A failure answers its code, a text for it, and where reading stopped.
 TEST_F(Sdk, FailuresSayWhatAndWhere) {
     SFile file;
-    gwqvx_failure failure;
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
     EXPECT_EQ(gwqvx_open_path("/nonexistent/picture.qvx", nullptr, &file.file, &failure),
               GWQVX_ERR_OPEN_READ);
     EXPECT_EQ(file.file, nullptr);
@@ -397,7 +397,9 @@ int LogProgress(void* user, uint32_t, uint32_t total) {
 TEST_F(Sdk, ProgressIsReportedAndCanStopTheRead) {
     const std::vector<uint8_t> bytes = sample::SampleFileBytes();
     SProgressLog log;
-    gwqvx_options options{nullptr, LogProgress, &log};
+    gwqvx_options options = GWQVX_OPTIONS_INIT;
+    options.progress = LogProgress;
+    options.progress_user = &log;
     SFile file;
     ASSERT_EQ(gwqvx_open_memory(bytes.data(), bytes.size(), &options, &file.file, nullptr),
               GWQVX_OK);

@@ -206,10 +206,12 @@ TEST(ErrorText, EveryCodeHasItsNameAndItsOwnReason) {
                          GWQVX_ERR_SEEK,
                          GWQVX_ERR_BAD_FILE,
                          GWQVX_ERR_DECLINED,
-                         GWQVX_ERR_NOT_SUPPORTED};
+                         GWQVX_ERR_NOT_SUPPORTED,
+                         GWQVX_ERR_LIMIT,
+                         GWQVX_ERR_ENCODED};
     std::set<std::string> reasons;
     for (int code : codes) {
-        EXPECT_EQ(ErrorName(code).rfind("ERR_", 0), 0u);
+        EXPECT_EQ(ErrorName(code).rfind(code == GWQVX_OK ? "OK" : "ERR_", 0), 0u);
         EXPECT_NE(ErrorName(code), "ERR_" + std::to_string(code)) << code;
         reasons.insert(ErrorReason(code));
     }

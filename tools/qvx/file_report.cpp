@@ -19,9 +19,9 @@ struct SCreatorField {
     bool text; // else a 32-bit number
 };
 
-#define CREATOR_TEXT(key, name)                                                                    \
-    {key, offsetof(gwqvx_info, creator_##name), sizeof(gwqvx_info::creator_##name), true},
-#define CREATOR_NUMBER(key, name) {key, offsetof(gwqvx_info, creator_##name), 4, false},
+#define CREATOR_TEXT(key, field, label)                                                            \
+    {key, offsetof(gwqvx_info, field), sizeof(gwqvx_info::field), true},
+#define CREATOR_NUMBER(key, field) {key, offsetof(gwqvx_info, field), 4, false},
 const SCreatorField kCreatorFields[] = {GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)};
 #undef CREATOR_TEXT
 #undef CREATOR_NUMBER

@@ -237,7 +237,7 @@ uint32_t LongerSide(HGLOBAL dib) {
 
 // Writes why a decode of the open `file` failed; answers false.
 bool DecodeFailed(CDecodedFile& file, const std::string& input, int status, std::ostream& err) {
-    gwqvx_failure failure{};
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
     gwqvx_last_failure(file.file, &failure);
     err << FailureLine(input, FailureReason(PathOfName(input), status, failure), status);
     return false;

@@ -17,10 +17,10 @@ std::vector<SImageText> CreatorTexts(const gwqvx_info& info) {
         const char* text;
         size_t size;
     } fields[] = {
-        {"Title", info.creator_text0, sizeof info.creator_text0},
-        {"Software", info.creator_text3, sizeof info.creator_text3},
-        {"Comment", info.creator_text4, sizeof info.creator_text4},
-        {"Description", info.creator_text5, sizeof info.creator_text5},
+        {"Title", info.title, sizeof info.title},
+        {"Software", info.software, sizeof info.software},
+        {"Comment", info.comment, sizeof info.comment},
+        {"Description", info.description, sizeof info.description},
     };
     std::vector<SImageText> texts;
     for (const auto& field : fields) {

@@ -143,9 +143,9 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
     if (standardInput && file->bytes.empty()) {
         return Refuse(name, "nothing on standard input", GWQVX_ERR_BAD_FILE, err, file);
     }
-    gwqvx_options open{};
+    gwqvx_options open = GWQVX_OPTIONS_INIT;
     open.decoder = &file->decoder;
-    gwqvx_failure failure{};
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
     int status = standardInput ? gwqvx_open_memory(file->bytes.data(), file->bytes.size(), &open,
                                                    &file->file, &failure)
                                : gwqvx_open_path(path.c_str(), &open, &file->file, &failure);

@@ -36,7 +36,7 @@ public:
     CToolHostDecoder decoder;   // the open file's, for as long as it is open
     std::vector<uint8_t> bytes; // standard input's bytes, which the open file reads
     gwqvx_file* file = nullptr;
-    gwqvx_info info{};
+    gwqvx_info info = GWQVX_INFO_INIT;
     HGLOBAL image = 0;              // kImage: the picture; kFrame: the top layer's bitmap
     HGLOBAL transparency = 0;       // kFrame: the top layer's transparency plane
     HGLOBAL alpha = 0;              // kFrame: the first alpha channel
