@@ -151,6 +151,8 @@ struct SPythonStream {
             if (self->readinto) {
                 py::memoryview view = py::memoryview::from_memory(buffer, py::ssize_t(count));
                 py::object got = self->file.attr("readinto")(view);
+                // A file object that kept the view gets an error, not freed memory.
+                view.attr("release")();
                 if (got.is_none()) {
                     return -1; // a non-blocking stream with nothing to give
                 }

@@ -2,9 +2,13 @@
 one thread, then by 4 Python threads at once, each a whole open and
 image() call. Prints the ratio of the threaded time to the serial time
 (0.25 would be perfect scaling on 4 cores), with each decode on its calling
-thread (max_threads=1) and with the library's own choice. Reports only.
+thread (max_threads=1) and with the library's own choice. Each figure is the
+best of five rounds of both, after a warm-up round. The same four decodes in
+four worker processes give the machine's own scaling (memory and caches
+shared), which threads can match but not beat. Reports only.
     python3 bench_threads.py FOLDER   (qvx_python_files's folder)"""
 
+import multiprocessing
 import os
 import sys
 import threading
@@ -36,6 +40,16 @@ def parallel(paths, threads):
     return time.perf_counter() - start
 
 
+def processes(pool, paths, threads):
+    start = time.perf_counter()
+    pool.starmap(decode_only, [(path, threads) for path in paths])
+    return time.perf_counter() - start
+
+
+def decode_only(path, threads):
+    decode(path, threads)
+
+
 def main():
     folder = Path(sys.argv[1])
     paths = [folder / f"big-{i}.qvx" for i in range(4)]
@@ -43,10 +57,18 @@ def main():
         path.read_bytes()
     cores = len(os.sched_getaffinity(0))
     for threads, label in ((1, "max_threads=1"), (0, "library's choice")):
-        one = min(serial(paths, threads) for _ in range(3))
-        four = min(parallel(paths, threads) for _ in range(3))
+        serial(paths, threads)  # warm the library's memory too
+        parallel(paths, threads)
+        one = four = float("inf")
+        for _ in range(5):
+            one = min(one, serial(paths, threads))
+            four = min(four, parallel(paths, threads))
         print(f"thread bench ({label}, {cores} cores): serial {one:.3f} s, "
               f"4 threads {four:.3f} s, ratio {four / one:.2f}")
+    with multiprocessing.get_context("fork").Pool(4) as pool:
+        processes(pool, paths, 1)
+        apart = min(processes(pool, paths, 1) for _ in range(5))
+    print(f"thread bench (4 processes, {cores} cores): {apart:.3f} s, ratio {apart / one:.2f}")
 
 
 if __name__ == "__main__":

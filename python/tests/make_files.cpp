@@ -1,8 +1,9 @@
 // Writes the files the Python package's tests read, with the test
 // support's builders, into FOLDER:
 //   exif.qvx       the demo picture with an EXIF block and creator texts
-//   big-N.qvx      four different 2048 x 2048 pictures of three layers (the
-//                  thread bench), raw, run-length and deflate in turn
+//   big-N.qvx      four different 2048 x 2048 pictures of the same make (the
+//                  thread bench): three layers, Normal, Multiply and Screen,
+//                  deflate channels of different patterns
 //   mixed/*.qvx    the mixed set of small files of both versions, damaged
 //                  ones among them
 // Usage: qvx_python_files FOLDER [--no-big]
@@ -55,7 +56,8 @@ std::vector<uint8_t> BigPicture(int index) {
         SLayerFields layer;
         layer.imageRect = {0, 0, kBigSide, kBigSide};
         layer.savedRect = {0, 0, kBigSide, kBigSide};
-        layer.blendMode = uint8_t((index * 5 + l * 3) % 17);
+        const uint8_t modes[3] = {0, 7, 8};
+        layer.blendMode = modes[l];
         layer.opacity = uint8_t(160 + 40 * l);
         const uint32_t seed = uint32_t(index * 7 + l);
         layer.channels = {{0, 1, PatternRows(kBigSide, kBigSide, seed)},
@@ -64,8 +66,7 @@ std::vector<uint8_t> BigPicture(int index) {
                           {1, 0, PatternRows(kBigSide, kBigSide, seed + 3)}};
         layers.push_back(layer);
     }
-    const uint16_t code = uint16_t(index % 3);
-    return LayeredFile(layers, LayeredAttributes(kBigSide, kBigSide, 24, 3, code)).Data();
+    return LayeredFile(layers, LayeredAttributes(kBigSide, kBigSide, 24, 3, 2)).Data();
 }
 
 } // namespace
