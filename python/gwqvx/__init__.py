@@ -343,7 +343,8 @@ class Layer:
         """The layer's pixels, height x width x 4 (RGBA, alpha from its
         transparency, 255 without one; 3 channels with ``alpha=False``), at
         ``position`` on the canvas. Raises NotRasterError for a vector or
-        adjustment layer."""
+        adjustment layer, AbsentError for a raster layer that stores no
+        pixels."""
         array, _, _ = self._owner._native().decode_layer(self.index, alpha)
         return array
 

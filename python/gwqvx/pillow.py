@@ -7,7 +7,8 @@
 
 Frame 0 is the whole picture (RGB, the canvas's size). Frames 1 to
 ``n_frames - 1`` are the file's raster layers, bottom first, each RGBA at its
-own size (alpha from its transparency); ``im.seek(i)`` goes to one.
+own size (alpha from its transparency; a layer that stores no pixels is
+transparent); ``im.seek(i)`` goes to one.
 
 ``im.info`` holds ``dpi``, ``exif`` (the raw EXIF data, so that
 ``im.getexif()`` works) and the creator texts the file has under "Title",
@@ -30,6 +31,7 @@ from __future__ import annotations
 
 from typing import Optional
 
+import numpy as np
 from PIL import Image, ImageFile
 
 import gwqvx
@@ -156,7 +158,12 @@ class QvxDecoder(ImageFile.PyDecoder):
             if frame == 0:
                 pixels = qvx.image()
             else:
-                pixels = qvx.raster_layers[frame - 1].image()
+                layer = qvx.raster_layers[frame - 1]
+                try:
+                    pixels = layer.image()
+                except gwqvx.AbsentError:  # the layer stores no pixels
+                    width, height = layer.size
+                    pixels = np.zeros((height, width, 4), np.uint8)
         except gwqvx.Error as error:
             raise _os_error(error) from error
         height, width = pixels.shape[:2]

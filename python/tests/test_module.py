@@ -299,3 +299,26 @@ def test_help_tells_a_newcomer_what_to_do():
     assert "path" in gwqvx.open.__doc__ and "Raises" in gwqvx.open.__doc__
     assert "max_pixels" in gwqvx.Limits.__doc__
     assert gwqvx.library_version()[0] == 1
+
+
+def test_layers_of_every_kind(files):
+    kinds = set()
+    for path in sorted((files / "mixed").glob("*.qvx")):
+        try:
+            qvx = gwqvx.open(path)
+            layers = qvx.layers
+        except gwqvx.Error:
+            continue  # the damaged files of the set
+        with qvx:
+            for layer in layers:
+                kinds.add(layer.kind)
+                if layer.is_raster:
+                    width, height = layer.size
+                    try:
+                        assert layer.image().shape == (height, width, 4), (path, layer)
+                    except gwqvx.AbsentError:
+                        pass  # a raster layer that stores no pixels
+                else:
+                    with pytest.raises(gwqvx.NotRasterError):
+                        layer.image()
+    assert kinds == {"raster", "vector", "adjustment"}

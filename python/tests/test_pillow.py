@@ -116,3 +116,26 @@ def test_opt_in_autoload(sample):
     done = subprocess.run([sys.executable, "-c", AUTOLOAD, str(sample)],
                           capture_output=True, text=True)
     assert done.returncode != 0 and "UnidentifiedImageError" in done.stderr
+
+
+def test_every_layer_is_a_frame_even_an_empty_one(files):
+    empty = stores_none = 0
+    for path in sorted((files / "mixed").glob("v*-*-code*.qvx")):
+        with gwqvx.open(path) as qvx:
+            layers = qvx.raster_layers
+            expected = []
+            for layer in layers:
+                try:
+                    expected.append(layer.image())
+                except gwqvx.AbsentError:  # stores no pixels: a transparent frame
+                    expected.append(np.zeros(layer.size[::-1] + (4,), np.uint8))
+                    stores_none += 1
+        with Image.open(path) as im:
+            assert im.n_frames == 1 + len(layers)
+            for frame, layer in enumerate(layers, start=1):
+                im.seek(frame)
+                assert im.size == layer.size and im.info["layer_offset"] == layer.position
+                assert np.array_equal(np.asarray(im).reshape(expected[frame - 1].shape),
+                                      expected[frame - 1])
+                empty += 0 in im.size
+    assert empty > 0 and stores_none > 0
