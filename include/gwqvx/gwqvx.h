@@ -102,7 +102,8 @@ extern "C" {
  * 1 on failure. A call with a null or empty path or a null required output
  * answers 1 and writes nothing; otherwise every output is set to zero first.
  * Every non-zero handle written to an output is the caller's, whatever the
- * answer, and is freed with GlobalFree. Calls must not overlap. */
+ * answer, and is freed with GlobalFree. Calls may overlap: any number of
+ * threads may call them at once, on different files or the same one. */
 
 /* The whole picture: the stored composite, or the layers flattened. */
 GWQVX_API int32_t GWQVX_CALL DecodeQVX(const char* path, HGLOBAL* image, VHostDecoder* decoder);

@@ -94,13 +94,13 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
 
 SDecodeResult DecodeQvxFile(const char* path, const SDecodeSettings& settings) {
     return Decode(settings, [&](SDecodeRequest& request) {
-        return RunDecodeRequest(request, path, settings.decoder);
+        return RunDecodeRequest(request, path, settings.decoder, settings.pause);
     });
 }
 
 SDecodeResult DecodeQvxFile(vcKFile& file, const SDecodeSettings& settings) {
     return Decode(settings, [&](SDecodeRequest& request) {
-        return RunDecodeRequest(request, &file, settings.decoder);
+        return RunDecodeRequest(request, &file, settings.decoder, settings.pause);
     });
 }
 
@@ -111,7 +111,7 @@ KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
     state.size = sizeof state;
     state.table = conduit.Conduit();
     CProgressScope scope(state, settings.progress);
-    return RunReader(conduit, state, file, settings.decoder);
+    return RunReader(conduit, state, file, settings.decoder, settings.pause);
 }
 
 void ReleaseDecodeResult(SDecodeResult& result) {

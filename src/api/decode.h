@@ -24,6 +24,9 @@ struct SDecodeSettings {
     // Image mode: a canvas that the read would mix with white through its
     // coverage plane comes out as painted, with the plane (CRequestConduit).
     bool coverageWanted = false;
+    // The image browser's pause after skipped blocks: set by its entry
+    // points only.
+    EBlockPause pause = EBlockPause::kNone;
 };
 
 struct SDecodeResult {

@@ -83,12 +83,12 @@ KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, b
 }
 
 KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile* file,
-                          VHostDecoder* decoder) {
+                          VHostDecoder* decoder, EBlockPause pause) {
     state.file = file;
     BuildBlendTables();
     KelvorErrorCode result;
     try {
-        result = ReadQvxFile(&state, decoder);
+        result = ReadQvxFile(&state, decoder, pause);
         if (result == ERR_NONE) {
             result = conduit.Finish();
         }
@@ -102,16 +102,18 @@ KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile*
     return result;
 }
 
-KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDecoder* decoder) {
+KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDecoder* decoder,
+                                 EBlockPause pause) {
     request.description.formatInfo.options = kDecodeOptions;
     request.conduit.SetFormatOptions(kDecodeOptions);
     // Each layer's blocks take over the pages of the last one's.
     CBlockReuse reuse;
-    return RunReader(request.conduit, request.state, file, decoder);
+    return RunReader(request.conduit, request.state, file, decoder, pause);
 }
 
-KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder) {
+KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder,
+                                 EBlockPause pause) {
     CopyPath(request.state, path ? path : "");
     std::unique_ptr<CKFileDisk> file = CreateDiskFile(request.state.path);
-    return RunDecodeRequest(request, file.get(), decoder);
+    return RunDecodeRequest(request, file.get(), decoder, pause);
 }

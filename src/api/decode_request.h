@@ -61,14 +61,16 @@ KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, b
 // that derive from the read conduit run through here too. Reads on
 // different threads may run at once.
 KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile* file,
-                          VHostDecoder* decoder);
+                          VHostDecoder* decoder, EBlockPause pause);
 
 // Reads `file` into the attached read conduit: sets the options word, runs
 // the reader, then finishes the read conduit after a good read or empties
 // it after a failed one. Answers the reader's code, or Finish's after a
 // good read; never throws. The file is the caller's.
-KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDecoder* decoder);
+KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDecoder* decoder,
+                                 EBlockPause pause);
 
 // The same over the disk file at `path` (cut to its first 512 characters),
 // created for the read and destroyed after it.
-KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder);
+KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder,
+                                 EBlockPause pause);

@@ -23,6 +23,7 @@ SDecodeSettings Settings(EDecodeMode mode, VHostDecoder* decoder, bool exifWante
     settings.mode = mode;
     settings.decoder = decoder;
     settings.exifWanted = exifWanted;
+    settings.pause = EBlockPause::kAfterSkippedBlocks;
     return settings;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/decode.h"
+#include "api/limits.h"
 #include "api/pixels.h"
 #include "api/struct_size.h"
 #include "assembly/layer_conduit.h"
@@ -19,7 +20,9 @@
 #include "gwqvx/api.h"
 #include "io/disk_file.h"
 #include "io/memory_file.h"
+#include "io/stream_file.h"
 #include "io/watched_file.h"
+#include "platform/decode_limits.h"
 #include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/global_block.h"
@@ -30,9 +33,21 @@
 #include "reader/exif_capture.h"
 
 struct gwqvx_file {
-    std::string path;              // a file on disk, unless `data` is set
+    gwqvx_file() = default;
+    gwqvx_file(const gwqvx_file&) = delete;
+    gwqvx_file& operator=(const gwqvx_file&) = delete;
+    ~gwqvx_file() {
+        if (closeStream) {
+            closeStream(stream.user);
+        }
+    }
+
+    std::string path;              // a file on disk, unless `data` or `hasStream` is set
     const uint8_t* data = nullptr; // the caller's bytes
     size_t size = 0;
+    bool hasStream = false; // the caller's callbacks
+    SStreamCallbacks stream;
+    void (*closeStream)(void* user) = nullptr; // called once, as the file goes
     gwqvx_options options = GWQVX_OPTIONS_INIT;
     SFileDescription description{};
     bool hasBank = false;           // a composite image bank, or version 3's thumbnail block
@@ -58,7 +73,9 @@ class CSourceRead {
 public:
     explicit CSourceRead(const gwqvx_file& file) {
         try {
-            if (file.data) {
+            if (file.hasStream) {
+                m_source = std::make_unique<CKFileStream>(file.stream);
+            } else if (file.data) {
                 m_source = std::make_unique<CKFileMemory>(file.data, file.size);
             } else {
                 m_source = std::make_unique<CKFileDisk>(file.path.c_str());
@@ -92,6 +109,23 @@ SDecodeSettings SettingsOf(const gwqvx_file& file, EDecodeMode mode, bool exifWa
     return settings;
 }
 
+// A read that failed with `status` failed because of the file's data (not
+// the caller's arguments, the system, the memory or a cancellation).
+bool FileCaused(gwqvx_status status) {
+    switch (status) {
+    case GWQVX_ERR_BAD_PARAMETER: // a value the library does not support
+    case GWQVX_ERR_READ:
+    case GWQVX_ERR_BAD_FILE:
+    case GWQVX_ERR_DECLINED:
+    case GWQVX_ERR_NOT_SUPPORTED:
+    case GWQVX_ERR_LIMIT:
+    case GWQVX_ERR_ENCODED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A failure of `status` with no place in the file.
 gwqvx_failure FailureOf(gwqvx_status status) {
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
@@ -109,6 +143,7 @@ gwqvx_status Status(KelvorErrorCode code) {
 // Records the outcome of a call: where reading stopped when it failed.
 gwqvx_status Note(gwqvx_file& file, gwqvx_status status, const CKFileWatched* watched) {
     file.failure = FailureOf(status);
+    file.failure.from_file = watched && FileCaused(status) ? 1 : 0;
     if (status != GWQVX_OK && watched) {
         file.failure.block = watched->BlockId();
         file.failure.block_offset = watched->BlockOffset();
@@ -138,6 +173,30 @@ template <typename Body> gwqvx_status Guarded(Body body) {
     }
 }
 
+// A failure that a limit of the caller caused, in `file`'s record.
+gwqvx_status NoteLimit(gwqvx_failure& failure) {
+    failure.code = GWQVX_ERR_LIMIT;
+    failure.from_file = 1;
+    return GWQVX_ERR_LIMIT;
+}
+
+// Runs `body`, a call on `file`, under the limits of the file's options:
+// a call that failed because a limit refused a bitmap or block answers
+// GWQVX_ERR_LIMIT.
+template <typename Body> gwqvx_status Limited(gwqvx_file& file, Body body) {
+    const CDecodeLimitScope scope(LimitsOf(file.options));
+    const gwqvx_status status = body();
+    if (status != GWQVX_OK && status != GWQVX_ERR_LIMIT && scope.Exceeded()) {
+        return NoteLimit(file.failure);
+    }
+    return status;
+}
+
+// Guarded and Limited: a call on `file` that reads it.
+template <typename Body> gwqvx_status GuardedOn(gwqvx_file& file, Body body) {
+    return Limited(file, [&] { return Guarded(body); });
+}
+
 gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file** out,
                   gwqvx_failure* failure) {
     std::unique_ptr<gwqvx_file> file(opened);
@@ -159,6 +218,40 @@ gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file**
     file->hasThumbnail = file->hasBank || read.Watched()->SawBlock(kV3ThumbnailBlock, true);
     *out = file.release();
     return GWQVX_OK;
+}
+
+// Opens as Open does under the limits of `options`: a picture beyond them,
+// or a read that a limit stopped, fails with GWQVX_ERR_LIMIT.
+gwqvx_status OpenWithin(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file** out,
+                        gwqvx_failure* failure) {
+    gwqvx_options limits = GWQVX_OPTIONS_INIT;
+    if (options) {
+        limits = Received(*options);
+    }
+    const CDecodeLimitScope scope(LimitsOf(limits));
+    gwqvx_status status = Open(opened, options, out, failure);
+    if (status == GWQVX_OK) {
+        const SImageAttributes& attributes = (*out)->description.attributes;
+        if (PictureWithin(limits, attributes.width, attributes.height)) {
+            return GWQVX_OK;
+        }
+        gwqvx_failure refused = FailureOf(GWQVX_OK);
+        status = NoteLimit(refused);
+        if (failure) {
+            Deliver(failure, refused);
+        }
+        gwqvx_close(*out);
+        *out = nullptr;
+    } else if (scope.Exceeded()) {
+        status = GWQVX_ERR_LIMIT;
+        if (failure) {
+            failure->code = GWQVX_ERR_LIMIT;
+            if (Covers(*failure, offsetof(gwqvx_failure, from_file), 1)) {
+                failure->from_file = 1;
+            }
+        }
+    }
+    return status;
 }
 
 void CopyText(char* out, size_t room, const char* text, size_t size) {
@@ -284,7 +377,21 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     }
     ReleaseDecodeResult(result);
     if (result.error != ERR_NONE) {
+        // A composite or thumbnail stored encoded that no decoder took
+        // fails here as ERR_BAD_FILE; once the library has decoders of its
+        // own, such an item is to answer GWQVX_ERR_ENCODED instead (its
+        // text says the picture is stored encoded).
         return Note(file, Status(result.error), read.Watched());
+    }
+    if (DecodeLimitExceeded()) {
+        // Something the read could do without was refused: the answer would
+        // not be the file's whole item.
+        for (HGLOBAL* handle : {bitmap, transparency, alpha, coverage}) {
+            if (handle) {
+                ReleaseBlock(*handle);
+            }
+        }
+        return Note(file, GWQVX_ERR_LIMIT, read.Watched());
     }
     return Note(file, *bitmap ? GWQVX_OK : GWQVX_ERR_ABSENT, nullptr);
 }
@@ -312,9 +419,10 @@ gwqvx_status ReadExif(gwqvx_file& file) {
 
 // Runs `body` on an image of the library's full layout and hands it to the
 // caller's `image` as far as its size covers.
-template <typename Body> gwqvx_status DeliveredImage(gwqvx_image* image, Body body) {
+template <typename Body>
+gwqvx_status DeliveredImage(gwqvx_file& file, gwqvx_image* image, Body body) {
     gwqvx_image full = GWQVX_IMAGE_INIT;
-    const gwqvx_status status = Guarded([&] { return body(&full); });
+    const gwqvx_status status = GuardedOn(file, [&] { return body(&full); });
     full.size = sizeof full;
     Deliver(image, full);
     return status;
@@ -343,7 +451,7 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
     if (!file || !IsItem(item) || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return DeliveredImage(image, [&](gwqvx_image* image) {
+    return DeliveredImage(*file, image, [&](gwqvx_image* image) {
         // New pixels take over the pages of the file's copy, freed as the
         // read ends just before they are wanted.
         std::optional<CPageRecycling> recycling;
@@ -373,6 +481,16 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
         ReleaseBlock(coverage);
         return status;
     });
+}
+
+// The record's fields of the interface's 1.0 layer: the mask's outside,
+// the blend ranges and the adjustment's kind.
+void FillLayerBlending(const SLayerInfo& info, gwqvx_layer* layer) {
+    layer->mask_outside_visible = info.maskOutsideVisible;
+    layer->blend_range_count = info.blendRangeCount;
+    static_assert(sizeof layer->blend_ranges == sizeof info.blendRanges, "five pairs of ranges");
+    std::memcpy(layer->blend_ranges, info.blendRanges, sizeof layer->blend_ranges);
+    layer->adjustment_type = info.type == kLayerAdjustment ? info.adjustmentType : 0;
 }
 
 // The description kept on opening as the interface's info record.
@@ -429,7 +547,7 @@ GWQVX_API gwqvx_status gwqvx_open_path(const char* path, const gwqvx_options* op
     return Guarded([&] {
         std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->path = path;
-        return Open(opened.release(), options, file, failure);
+        return OpenWithin(opened.release(), options, file, failure);
     });
 }
 
@@ -450,22 +568,44 @@ GWQVX_API gwqvx_status gwqvx_open_memory(const void* data, size_t size,
         std::unique_ptr<gwqvx_file> opened(new gwqvx_file);
         opened->data = static_cast<const uint8_t*>(data);
         opened->size = size;
-        return Open(opened.release(), options, file, failure);
+        return OpenWithin(opened.release(), options, file, failure);
     });
 }
 
 GWQVX_API gwqvx_status gwqvx_open_stream(const gwqvx_stream* stream, const gwqvx_options* options,
                                          gwqvx_file** file, gwqvx_failure* failure) {
-    const bool valid = FailureArgumentValid(failure) && file && SizeValid(stream) &&
-                       stream->read && stream->seek && stream->length &&
-                       (!options || SizeValid(options));
     if (file) {
         *file = nullptr;
     }
-    if (SizeValid(stream) && stream->close) {
-        stream->close(stream->user);
+    if (!SizeValid(stream)) {
+        return GWQVX_ERR_BAD_PARAMETER;
     }
-    return valid ? GWQVX_ERR_NOT_SUPPORTED : GWQVX_ERR_BAD_PARAMETER;
+    const gwqvx_stream source = Received(*stream);
+    if (!FailureArgumentValid(failure) || !file || !source.read || !source.seek ||
+        !source.length || (options && !SizeValid(options))) {
+        if (source.close) {
+            source.close(source.user);
+        }
+        return GWQVX_ERR_BAD_PARAMETER;
+    }
+    return Guarded([&] {
+        std::unique_ptr<gwqvx_file> opened;
+        try {
+            opened.reset(new gwqvx_file);
+        } catch (...) {
+            if (source.close) {
+                source.close(source.user);
+            }
+            throw;
+        }
+        opened->hasStream = true;
+        opened->stream.user = source.user;
+        opened->stream.read = source.read;
+        opened->stream.seek = source.seek;
+        opened->stream.length = source.length;
+        opened->closeStream = source.close;
+        return OpenWithin(opened.release(), options, file, failure);
+    });
 }
 
 GWQVX_API gwqvx_status gwqvx_set_progress(gwqvx_file* file, gwqvx_progress_fn progress,
@@ -503,6 +643,11 @@ GWQVX_API gwqvx_status gwqvx_get_info(const gwqvx_file* file, gwqvx_info* info) 
     std::memset(&full, 0, sizeof full);
     full.size = sizeof full;
     FillInfo(*file, &full);
+    // The size of the canvas a decode makes: a declared side keeps its low
+    // 16 bits there, so a file that declares 10^9 pixels is described as
+    // the 51,712 it decodes to, never as a size no decode gives.
+    full.width = int32_t(DibSide(file->description.attributes.width));
+    full.height = int32_t(DibSide(file->description.attributes.height));
     Deliver(info, full);
     return GWQVX_OK;
 }
@@ -512,7 +657,7 @@ GWQVX_API gwqvx_status gwqvx_get_exif(gwqvx_file* file, HGLOBAL* exif) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
     *exif = 0;
-    return Guarded([&] {
+    return GuardedOn(*file, [&] {
         const gwqvx_status status = ReadExif(*file);
         *exif = file->exif;
         return status;
@@ -529,7 +674,7 @@ GWQVX_API gwqvx_status gwqvx_get_exif_bytes(gwqvx_file* file, const uint8_t** da
     if (!file || !data || !size) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    return GuardedOn(*file, [&] {
         const gwqvx_status status = ReadExif(*file);
         if (!file->exifBytes.empty()) {
             *data = file->exifBytes.data();
@@ -571,7 +716,7 @@ GWQVX_API gwqvx_status gwqvx_decode_dib(gwqvx_file* file, gwqvx_item item, HGLOB
     if (!file || !dib || !IsItem(item)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return Guarded([&] {
+    return GuardedOn(*file, [&] {
         HGLOBAL plane = 0;
         HGLOBAL channel = 0;
         SRect rect{};
@@ -612,7 +757,7 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         return GWQVX_ERR_BAD_PARAMETER;
     }
     gwqvx_layer full = GWQVX_LAYER_INIT;
-    const gwqvx_status answer = Guarded([&] {
+    const gwqvx_status answer = GuardedOn(*file, [&] {
         const gwqvx_status status = ReadLayers(*file);
         if (status != GWQVX_OK) {
             return status;
@@ -640,6 +785,7 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         const SRect maskRect = info.maskRect;
         layer->image_rect = {imageRect.left, imageRect.top, imageRect.right, imageRect.bottom};
         layer->mask_rect = {maskRect.left, maskRect.top, maskRect.right, maskRect.bottom};
+        FillLayerBlending(info, layer);
         return Note(*file, GWQVX_OK, nullptr);
     });
     if (answer == GWQVX_OK) {
@@ -657,7 +803,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
     if (!file || (format != GWQVX_FORMAT_RGB8 && format != GWQVX_FORMAT_RGBA8)) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return DeliveredImage(image, [&](gwqvx_image* image) {
+    return DeliveredImage(*file, image, [&](gwqvx_image* image) {
         CLayerConduit conduit(index);
         SLayerInfo layer;
         gwqvx_status status = ReadLayer(*file, index, true, conduit, &layer);
@@ -689,7 +835,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
     if (!file) {
         return GWQVX_ERR_BAD_PARAMETER;
     }
-    return DeliveredImage(mask, [&](gwqvx_image* mask) {
+    return DeliveredImage(*file, mask, [&](gwqvx_image* mask) {
         CLayerConduit conduit(index);
         SLayerInfo layer;
         gwqvx_status status = ReadLayer(*file, index, false, conduit, &layer);

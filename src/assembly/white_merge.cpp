@@ -7,6 +7,7 @@
 #include "blend/byte_blocks.h"
 #include "platform/decode_path.h"
 #include "platform/dib.h"
+#include "platform/simd_level.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void MergeWithWhite(HGLOBAL image, HGLOBAL plane) {
                                 img.height < alpha.height ? img.height : alpha.height};
     // The reference path mixes through the table, one byte at a time.
 #if defined(__SSE2__)
-    const bool vector = FastDecodePath();
+    const bool vector = FastDecodePath() && SimdLevelRuns(ESimdLevel::kSse2);
 #else
     const bool vector = false;
 #endif

@@ -1,6 +1,7 @@
 #include "blend/separable_blocks.h"
 
 #include "blend/blend_tables.h"
+#include "platform/simd_level.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -423,7 +424,7 @@ bool BlendOpaqueBytesScalar(uint8_t mode, uint8_t* dst, const uint8_t* src, size
 bool BlendOpaqueBytesSimd(uint8_t mode, uint8_t* dst, const uint8_t* src, size_t bytes,
                           uint32_t a) {
 #if defined(__SSE2__)
-    if (Separable(mode)) {
+    if (Separable(mode) && SimdLevelRuns(ESimdLevel::kSse2)) {
         kBytes[mode](dst, src, bytes, a);
         return true;
     }
@@ -435,6 +436,9 @@ bool BlendBlockOf16Simd(uint8_t mode, uint32_t bytesPerPixel, uint8_t* dst, cons
                         const uint8_t* mask, uint8_t* coverage, uint32_t opacity,
                         bool writeCoverage) {
 #if defined(__SSE2__)
+    if (!SimdLevelRuns(ESimdLevel::kSse2)) {
+        return false;
+    }
     const BlockFn block = mode >= kBlendModeCount ? nullptr
                           : bytesPerPixel == 3    ? kBlocks<3>[mode]
                                                   : kBlocks<1>[mode];

@@ -32,6 +32,13 @@ constexpr uint64_t kLargestWindow = sizeof(void*) < 8 ? 128 * kMiB : 512 * kMiB;
 std::atomic<uint64_t> g_largestWholeView{kLargestWholeView};
 std::atomic<uint64_t> g_windowBytes{kWindowBytes};
 
+struct SCopyHooks {
+    void (*beforeCopy)(void*);
+    void (*afterCopy)(void*);
+    void* user;
+};
+SCopyHooks g_copyHooks{nullptr, nullptr, nullptr};
+
 } // namespace
 
 CKFileDisk::CKFileDisk(const char* path) : m_path{}, m_handle(INVALID_HANDLE_VALUE), m_mode(0) {
@@ -48,6 +55,10 @@ void CKFileDisk::SetWindowing(uint64_t largestWholeView, uint64_t windowBytes) {
 
 void CKFileDisk::ResetWindowing() {
     SetWindowing(kLargestWholeView, kWindowBytes);
+}
+
+void CKFileDisk::SetCopyHooks(void (*beforeCopy)(void*), void (*afterCopy)(void*), void* user) {
+    g_copyHooks = SCopyHooks{beforeCopy, afterCopy, user};
 }
 
 CKFileDisk::~CKFileDisk() {
@@ -95,6 +106,8 @@ void CKFileDisk::Open(int32_t mode) {
     // The view is made when a reader first asks for bytes in view: a
     // request that only reads the file's first blocks never makes it.
     m_viewWanted = mode == 1 && FastDecodePath();
+    m_changed = false;
+    m_stampKnown = m_viewWanted && FileStampOf(m_handle, &m_openStamp);
 }
 
 // Views the file, keeping the system's position: whole when it is small
@@ -128,16 +141,37 @@ void CKFileDisk::MapForReading() {
 }
 
 // Maps the whole file of `size` bytes; false when it cannot be mapped (no
-// address space for it, a size that changed meanwhile).
+// address space for it, a size that changed meanwhile). Where the view is a
+// copy (the portable build), a file changed while it was opened and
+// copied gives no view and fails every read from then on (m_changed): a
+// copy cut short, or one whose file's size or change time is no longer
+// what they were at the opening, may hold bytes the file never held
+// together, or zeros past a cut.
 bool CKFileDisk::MapWhole(uint64_t size) {
     HANDLE mapping = CreateFileMappingA(m_handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!mapping) {
         return false;
     }
-    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    const SCopyHooks hooks = g_copyHooks;
+    if (hooks.beforeCopy) {
+        hooks.beforeCopy(hooks.user);
+    }
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, SIZE_T(size));
+    const DWORD copyError = view ? ERROR_SUCCESS : GetLastError();
     CloseHandle(mapping); // the view keeps what it needs
+    if (hooks.afterCopy) {
+        hooks.afterCopy(hooks.user);
+    }
     if (!view) {
-        return false;
+        // A copy cut short: the file is shorter than it was.
+        m_changed = m_stampKnown && copyError == ERROR_READ_FAULT;
+        return m_changed;
+    }
+    SFileStamp now;
+    if (m_stampKnown && (!FileStampOf(m_handle, &now) || now != m_openStamp)) {
+        UnmapViewOfFile(view);
+        m_changed = true;
+        return true;
     }
     DWORD highAfter = 0;
     const DWORD lowAfter = GetFileSize(m_handle, &highAfter);
@@ -290,6 +324,9 @@ uint32_t CKFileDisk::Read(void* buffer, uint32_t count, uint8_t exact) {
     if ((m_mode != 1 && m_mode != 2) || m_handle == INVALID_HANDLE_VALUE || !buffer) {
         RaiseError(ERR_BAD_PARAMETER);
     }
+    if (m_changed) {
+        RaiseError(ERR_READ);
+    }
     if (m_viewKind != EView::kNone) {
         const uint32_t got = ReadViewed(static_cast<uint8_t*>(buffer), count);
         if (exact && got < count) {
@@ -313,6 +350,8 @@ uint32_t CKFileDisk::Read(void* buffer, uint32_t count, uint8_t exact) {
 
 void CKFileDisk::Close() {
     Unmap();
+    m_changed = false;
+    m_stampKnown = false;
     if (m_handle != INVALID_HANDLE_VALUE) {
         CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;

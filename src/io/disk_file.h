@@ -10,6 +10,7 @@
 #pragma once
 
 #include "io/file.h"
+#include "platform/file_type.h"
 #include "platform/win32.h"
 
 class CKFileDisk : public vcKFile {
@@ -47,6 +48,11 @@ public:
     static void SetWindowing(uint64_t largestWholeView, uint64_t windowBytes);
     static void ResetWindowing();
 
+    // For tests, which change a file while it is read: `beforeCopy` runs
+    // right before a whole view is read into memory, `afterCopy` right
+    // after, in the whole process (null: nothing).
+    static void SetCopyHooks(void (*beforeCopy)(void*), void (*afterCopy)(void*), void* user);
+
 private:
     enum class EView : uint8_t { kNone, kWhole, kWindow };
 
@@ -66,6 +72,12 @@ private:
     HANDLE m_handle;
     int32_t m_mode;            // 0 closed, 1 read, 2 read and write, 3 write
     bool m_viewWanted = false; // opened for reading on the fast path, not yet viewed
+    // The file's size and change time when it was opened for reading on the
+    // fast path (m_stampKnown when the system told them), and whether it
+    // changed before its view was whole: every read then fails.
+    SFileStamp m_openStamp;
+    bool m_stampKnown = false;
+    bool m_changed = false;
     EView m_viewKind = EView::kNone;
     // Bytes [m_viewStart, m_viewStart + m_viewLength) of the file are at
     // m_view: the whole file, or what the window holds. m_windowCapacity is

@@ -33,3 +33,10 @@ public:
     // Seek.
     virtual const uint8_t* InView(uint32_t* available, uint64_t wanted);
 };
+
+// The position a Seek of `distance` from `origin` reaches in a file of
+// `size` bytes read up to `position`, with the disk's rules: no position
+// before the start, and none that does not fit the 32-bit answer; moving
+// past the end is allowed. Raises ERR_SEEK otherwise, for files that keep
+// their position themselves.
+uint32_t SeekTarget(uint64_t position, uint64_t size, int32_t distance, int32_t origin);

@@ -104,27 +104,8 @@ uint32_t CKFileMemory::Seek(int32_t distance, int32_t origin) {
     if (m_mode == 0) {
         RaiseError(ERR_BAD_PARAMETER);
     }
-    int64_t base = 0;
-    switch (origin) {
-    case 0:
-        break;
-    case 1:
-        base = static_cast<int64_t>(m_position);
-        break;
-    case 2:
-        base = static_cast<int64_t>(Size());
-        break;
-    default:
-        RaiseError(ERR_SEEK);
-    }
-    const int64_t target = base + distance;
-    // As on disk: no position before the start, and none that does not fit
-    // the 32-bit answer; moving past the end is allowed.
-    if (target < 0 || target >= 0xFFFFFFFFll) {
-        RaiseError(ERR_SEEK);
-    }
-    m_position = static_cast<uint64_t>(target);
-    return static_cast<uint32_t>(m_position);
+    m_position = SeekTarget(m_position, Size(), distance, origin);
+    return uint32_t(m_position);
 }
 
 // All of the bytes are in view, whatever the reader wants.

@@ -1,3 +1,4 @@
+#include "platform/decode_limits.h"
 #include "platform/dib.h"
 
 #include <cstring>
@@ -151,14 +152,14 @@ KelvorErrorCode WriteNewDib(HGLOBAL block, HGLOBAL scratch, uint32_t width, uint
 KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_t bitCount,
                           uint8_t greyscale, uint8_t red, uint8_t green, uint8_t blue,
                           const uint8_t* palette) {
-    width &= 0xFFFFu;
-    height &= 0xFFFFu;
+    width = DibSide(width);
+    height = DibSide(height);
     if (!out || width == 0 || height == 0 || (greyscale && bitCount != 8) ||
         (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)) {
         return ERR_BAD_PARAMETER;
     }
     const uint64_t bytes = DibBlockBytes(width, height, bitCount);
-    if (!DibBytesFit(bytes)) {
+    if (!DibBytesFit(bytes) || !AdmitBitmap(width, height) || !AdmitBlock(bytes)) {
         return ERR_OUT_OF_MEMORY;
     }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(bytes));
@@ -194,7 +195,8 @@ KelvorErrorCode MakeChannelBitmap(int64_t width, int64_t height, uint16_t depth,
     const uint64_t stride = DibStride(uint64_t(width), depth);
     const uint64_t offset = kDibHeaderBytes + uint64_t(kDibColourBytes) * DibDefaultColours(depth);
     const uint64_t pixelBytes = stride * uint64_t(height);
-    if (!DibBytesFit(offset + pixelBytes)) {
+    if (!DibBytesFit(offset + pixelBytes) || !AdmitBitmap(uint64_t(width), uint64_t(height)) ||
+        !AdmitBlock(offset + pixelBytes)) {
         return ERR_OUT_OF_MEMORY;
     }
     // A bitmap filled with a colour, or left for its first channel to fill,

@@ -29,6 +29,12 @@ KelvorErrorCode CreateDIB(HGLOBAL* out, uint32_t width, uint32_t height, uint32_
                           uint8_t greyscale, uint8_t red, uint8_t green, uint8_t blue,
                           const uint8_t* palette);
 
+// The side CreateDIB makes of a side `requested` (its low 16 bits): the
+// canvas of an image that declares `requested` pixels.
+inline uint32_t DibSide(int64_t requested) {
+    return uint32_t(uint64_t(requested) & 0xFFFFu);
+}
+
 // Makes an 8-bit plane with the grey ramp of `width` x `height` pixels,
 // every pixel (and the row padding) `fill`. Unlike CreateDIB it takes the
 // full sizes, as a layer's rectangle gives them: the channel bitmap of

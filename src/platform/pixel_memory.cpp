@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/decode_limits.h"
+
 namespace {
 
 constexpr size_t kAlignment = 64;
@@ -15,7 +17,7 @@ constexpr size_t kAlignment = 64;
 } // namespace
 
 void* AllocatePixels(size_t bytes) {
-    if (bytes > SIZE_MAX - 2 * kAlignment) {
+    if (bytes > SIZE_MAX - 2 * kAlignment || !AdmitBlock(bytes)) {
         return nullptr;
     }
     void* base = std::malloc(bytes + 2 * kAlignment);

@@ -1,6 +1,7 @@
 // The vector instructions the byte loops of the decode may use: SSE2 where
 // the build targets it (every x86-64 build, and the 32-bit DLL built with
-// -msse2), SSSE3 only where the processor running the code reports it.
+// -msse2), SSSE3 only where the processor running the code reports it,
+// neither above the cap of SimdLevelCap.
 #pragma once
 
 enum class ESimdLevel {
@@ -9,8 +10,20 @@ enum class ESimdLevel {
     kSsse3,
 };
 
-// Whether this build and this processor run the loops of `level`.
+// The widest level a decode may use, so that tests can run the narrower
+// loops on any processor: the environment variable GWQVX_SIMD_LEVEL set to
+// plain, sse2 or ssse3 when the process first asks, else no cap (ssse3);
+// tests change it with SetSimdLevelCap. Decodes give the same bytes at
+// every level.
+ESimdLevel SimdLevelCap();
+void SetSimdLevelCap(ESimdLevel cap);
+
+// Whether this build and this processor run the loops of `level`, and the
+// cap allows them.
 inline bool SimdLevelRuns(ESimdLevel level) {
+    if (int(level) > int(SimdLevelCap())) {
+        return false;
+    }
     switch (level) {
     case ESimdLevel::kPlain:
         return true;

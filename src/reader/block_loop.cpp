@@ -86,7 +86,8 @@ void ReadBlocks(SBlockLoop& loop, const SBlockReaders& readers) {
             continue;
         }
         SkipBlock(context, header);
-        if (loop.wantComposite && loop.compositeDelivered && pauses < kMostPauses) {
+        if (loop.pauseAfterSkip && loop.wantComposite && loop.compositeDelivered &&
+            pauses < kMostPauses) {
             Sleep(kPauseAfterSkip);
             ++pauses;
         }

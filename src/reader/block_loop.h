@@ -16,6 +16,7 @@ struct SBlockLoop {
     SReadContext* context = nullptr;
     const SConduit* table = nullptr;
     VHostDecoder* decoder = nullptr; // for encoded composites; may be null
+    bool pauseAfterSkip = false;     // EBlockPause::kAfterSkippedBlocks
     SFormatInfo* formatInfo = nullptr;
     // The receiver's answers, asked once when the loop starts.
     bool wantThumbnail = false;

@@ -18,7 +18,7 @@ namespace {
 // later also reads the image attributes and the blocks. Raises the first
 // failure.
 void ReadFromHeader(SReadContext& context, const SConduit* table, VHostDecoder* decoder,
-                    SFormatInfo& formatInfo) {
+                    EBlockPause pause, SFormatInfo& formatInfo) {
     formatInfo.majorVersion = OpenAndCheckHeader(context).major;
     if (formatInfo.majorVersion <= kLastOlderMajorVersion) {
         return;
@@ -28,13 +28,14 @@ void ReadFromHeader(SReadContext& context, const SConduit* table, VHostDecoder* 
     loop.context = &context;
     loop.table = table;
     loop.decoder = decoder;
+    loop.pauseAfterSkip = pause == EBlockPause::kAfterSkippedBlocks;
     loop.formatInfo = &formatInfo;
     ReadBlocks(loop, DefaultBlockReaders());
 }
 
 } // namespace
 
-KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder) {
+KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder, EBlockPause pause) {
     SFormatInfo formatInfo;
     std::memset(&formatInfo, 0, sizeof formatInfo);
     formatInfo.size = sizeof formatInfo;
@@ -44,7 +45,7 @@ KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder) {
     CChannelScratch scratch;
     SReadContext context = BeginRead(state, scratch);
     try {
-        ReadFromHeader(context, state->table, decoder, formatInfo);
+        ReadFromHeader(context, state->table, decoder, pause, formatInfo);
     } catch (...) {
         context.file->Close();
         return CaughtErrorCode();

@@ -39,8 +39,13 @@ struct SReaderState {
     SConduit* table; // the receiver's call table
 };
 
+// Whether a read pauses after each block it skips once the wanted composite
+// has been delivered (at most ten times): the image browser's entry points
+// do, to leave it time; every other caller reads at full speed.
+enum class EBlockPause { kNone, kAfterSkippedBlocks };
+
 // Reads the file of `state` and delivers it to the receiver of its table.
 // Files of major version 3 and lower go to the older reader. Answers 0 or
 // the error code of the first failure; never throws. The file is closed on
 // return.
-KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder);
+KelvorErrorCode ReadQvxFile(SReaderState* state, VHostDecoder* decoder, EBlockPause pause);

@@ -62,6 +62,8 @@ TEST(BoundedMemory, HugeLayersWithoutTheirDataFailAtOnce) {
     // Rows of the whole layer are placed, but their data is not there.
     SLayerFields claimed = HugeLayer(3, tall, {0, 0, 3, 2}, 24);
     claimed.savedRect = {0, 0, 3, tall};
+    const int32_t kGiga = 1000000000;
+    const SLayerFields impossible = HugeLayer(6, 87000000, {0, 0, 4, 4}, 24);
     struct SCase {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -74,6 +76,15 @@ TEST(BoundedMemory, HugeLayersWithoutTheirDataFailAtOnce) {
         {"placed rows of a raw layer that are not there", FileOf({claimed}, 3, 2, 24, 0)},
         {"placed rows of a run-length layer that are not there", FileOf({claimed}, 3, 2, 24, 1)},
         {"placed rows of a deflate layer that are not there", FileOf({claimed}, 3, 2, 24, 2)},
+        // The canvas made of a declared 6 x 10^9 is 6 x 51,712 pixels: a
+        // 1.6 GB layer is far beyond what it allows.
+        {"a 6 x 87,000,000 layer on a canvas declared 6 x 10^9",
+         FileOf({impossible}, 6, kGiga, 24, 0)},
+        {"ten such layers", FileOf(std::vector<SLayerFields>(10, impossible), 6, kGiga, 24, 0)},
+        {"a hundred such layers",
+         FileOf(std::vector<SLayerFields>(100, impossible), 6, kGiga, 24, 0)},
+        {"a 20000 x 20000 layer on a canvas declared 10^9 x 6",
+         FileOf({wideLayer}, kGiga, 6, 8, 0)},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +139,27 @@ TEST(BoundedMemory, HugeLayersWhoseDataIsThereDecode) {
         EXPECT_EQ(DecodeQVX(file.c_str(), &picture, nullptr), 0);
         GlobalFree(picture);
     }
+}
+
+// A layer within the canvas allowance decodes however little of it the
+// file saves: 1500 x 1500 8-bit pixels (2.2 MB) on a 600 x 600 canvas,
+// whose allowance is 5.8 MB, with a saved part of 4 x 4.
+TEST(BoundedMemory, LayersWithinTheCanvasAllowanceDecodeWithLittleData) {
+    CLeakCheck leaks;
+    CTempFile file(FileOf({HugeLayer(1500, 1500, {0, 0, 4, 4}, 8)}, 600, 600, 8, 0));
+    SExportResults r = RunEveryExport(file.c_str());
+    EXPECT_EQ(r.image, 0);
+    EXPECT_EQ(r.frame, 0);
+    HGLOBAL picture = 0;
+    ASSERT_EQ(DecodeQVX(file.c_str(), &picture, nullptr), 0);
+    {
+        CDibView view(picture);
+        ASSERT_TRUE(view.Valid());
+        EXPECT_EQ(view.Width(), 600);
+        EXPECT_EQ(view.Row(0)[0], 40);
+        EXPECT_EQ(view.Row(3)[3], 40);
+    }
+    GlobalFree(picture);
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 // through a small window.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
 #include "io/disk_file.h"
 #include "platform/decode_path.h"
+#include "platform/simd_level.h"
 #include "support/composite_blocks.h"
+#include "support/first_layer_cases.h"
 #include "support/layer_model.h"
 #include "support/leak_check.h"
 #include "support/qvx_blocks.h"
@@ -192,6 +195,133 @@ TEST(DecodePathEquivalence, ChangedBytesOfSmallFilesDecodeAlike) {
             ExpectSameOnBothPaths(file, changed);
         });
     }
+}
+
+// Transparency in runs of 1 to 40 pixels of 0, of 255 or of mixed values,
+// so that whole 16-pixel blocks of each kind meet partial ones.
+void PlaneInRuns(reference::SPixels& plane, std::mt19937& random) {
+    size_t at = 0;
+    while (at < plane.bytes.size()) {
+        const size_t run = std::min<size_t>(random() % 40 + 1, plane.bytes.size() - at);
+        const uint32_t kind = random() % 3;
+        for (size_t i = 0; i < run; ++i, ++at) {
+            plane.bytes[at] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
+        }
+    }
+}
+
+// The layer as saved without its last column, which keeps the bitmaps'
+// fill (255 in a 24-bit image, 0 elsewhere).
+void SaveAllButTheLastColumn(SLayerModel& model, uint16_t depth) {
+    reference::SPixels& image = model.layer.image;
+    const size_t bytes = depth == 24 ? 3 : 1;
+    model.saved.right = image.width - 1;
+    for (int32_t y = 0; y < image.height; ++y) {
+        const size_t last = size_t(y) * size_t(image.width) + size_t(image.width - 1);
+        for (size_t c = 0; c < bytes; ++c) {
+            image.bytes[last * bytes + c] = depth == 24 ? 255 : 0;
+        }
+        if (!model.layer.transparency.bytes.empty()) {
+            model.layer.transparency.bytes[last] = 0;
+        }
+    }
+}
+
+// Pictures 15 to 70 pixels wide, so that rows, layers and runs of
+// transparency start and end at every offset of a 16-pixel block, of every
+// depth and compression, their first layer over the whole canvas or just
+// missing being taken as it, saved whole or a column short; decoded alike on both paths at every
+// level of vector loops that runs here.
+TEST(DecodePathEquivalence, WidePicturesDecodeAlikeAtEveryVectorLevel) {
+    CSweepFile file;
+    const std::vector<SFirstLayerCase> cases = FirstLayerCases();
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (int width = 15; width <= 70; ++width) {
+        const SFirstLayerCase& c = cases[size_t(width) % cases.size()];
+        const uint16_t code = uint16_t(width % 3);
+        const uint32_t seed = uint32_t(width) * 13;
+        const bool colour = width % 4 != 0;
+        const SPictureDepth& d = kPictureDepths[size_t(width / 3) % 5];
+        SLayeredPicture picture = CRandomPicture(seed).Make(
+            colour ? c.depth : d.depth, colour ? c.greyscale : d.greyscale, code, width, 3);
+        std::mt19937 random(seed);
+        ApplyFirstLayerCase(c, picture, width % 5 != 0, random);
+        for (SLayerModel& layer : picture.layers) {
+            if (!layer.layer.transparency.bytes.empty()) {
+                PlaneInRuns(layer.layer.transparency, random);
+            }
+        }
+        if (width % 2 == 0 && picture.depth >= 8) {
+            SaveAllButTheLastColumn(picture.layers.front(), picture.depth);
+        }
+        files.emplace_back(std::to_string(width) + " pixels wide, first layer: " + c.name +
+                               ", compression " + std::to_string(code),
+                           LayeredFileOf(picture).Data());
+    }
+    const ESimdLevel cap = SimdLevelCap();
+    for (ESimdLevel level : {ESimdLevel::kPlain, ESimdLevel::kSse2, ESimdLevel::kSsse3}) {
+        SetSimdLevelCap(cap);
+        if (!SimdLevelRuns(level)) {
+            continue; // not in this build, on this processor or under this cap
+        }
+        SetSimdLevelCap(level);
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name + ", vector level " + std::to_string(int(level)));
+            CLeakCheck leaks;
+            ExpectSameOnBothPaths(file, bytes);
+        }
+    }
+    SetSimdLevelCap(cap);
+}
+
+// A large picture decoded right after another large one in the same
+// process gives what it gives when decoded first: no block the first
+// decode let go (kept, parked or recycled) brings its bytes along. The
+// second picture has uncovered parts, which must come out white.
+TEST(DecodePathEquivalence, ALargeDecodeAfterAnotherGivesAFreshDecodesBytes) {
+    const int32_t side = 2048; // 4.2 megapixels
+    SLayeredPicture full;
+    full.width = side;
+    full.height = side;
+    full.code = 2;
+    SLayerModel bright;
+    bright.layer.rect = RECT{0, 0, side, side};
+    bright.saved = SRectFields{0, 0, side, side};
+    bright.layer.image = {side, side, std::vector<uint8_t>(size_t(side) * side * 3, 0xA5)};
+    for (auto& pair : bright.layer.ranges) {
+        pair = SBlendRangePair{{0, 0, 255, 255}, {0, 0, 255, 255}};
+    }
+    full.layers = {bright};
+
+    SLayeredPicture partial = full;
+    SLayerModel& part = partial.layers.front();
+    part.layer.rect = RECT{300, 200, 1500, 1900};
+    part.saved = SRectFields{0, 0, 1200, 1700};
+    std::mt19937 random(3);
+    part.layer.image = {1200, 1700, std::vector<uint8_t>(size_t(1200) * 1700 * 3)};
+    for (uint8_t& byte : part.layer.image.bytes) {
+        byte = uint8_t(random() % 7 * 30);
+    }
+    part.layer.transparency = {1200, 1700, std::vector<uint8_t>(size_t(1200) * 1700)};
+    PlaneInRuns(part.layer.transparency, random);
+
+    CTempFile large(LayeredFileOf(full).Data(), "large.qvx");
+    CTempFile second(LayeredFileOf(partial).Data(), "partial.qvx");
+    const SOutcome fresh = DecodeAll(second.c_str(), EDecodePath::kFast);
+    ASSERT_EQ(fresh.image, 0);
+    const SOutcome first = DecodeAll(large.c_str(), EDecodePath::kFast);
+    ASSERT_EQ(first.image, 0);
+    const SOutcome after = DecodeAll(second.c_str(), EDecodePath::kFast);
+    EXPECT_TRUE(after == fresh) << "the decode after another differs";
+    const SOutcome reference = DecodeAll(second.c_str(), EDecodePath::kReference);
+    EXPECT_TRUE(after == reference) << "the decode differs from the reference path's";
+    // The top-left pixel lies outside the layer: white.
+    const size_t header = 40;
+    const size_t stride = size_t(side) * 3;
+    const size_t topLeft = header + stride * size_t(side - 1);
+    ASSERT_GT(after.imageBytes.size(), topLeft + 3);
+    EXPECT_EQ(after.imageBytes[topLeft], 255);
+    EXPECT_EQ(after.imageBytes[topLeft + 2], 255);
 }
 
 } // namespace

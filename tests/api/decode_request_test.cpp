@@ -58,7 +58,7 @@ TEST(DecodeRequest, TheReadConduitGetsOptionsWord31) {
     SDecodeRequest request;
     InitDecodeRequest(request);
     ASSERT_EQ(AttachDecodeRequest(request, EDecodeMode::kFileInfo, false), ERR_NONE);
-    ASSERT_EQ(RunDecodeRequest(request, file.c_str(), nullptr), ERR_NONE);
+    ASSERT_EQ(RunDecodeRequest(request, file.c_str(), nullptr, EBlockPause::kNone), ERR_NONE);
     uint32_t options = 0;
     EXPECT_EQ(request.conduit.GetFormatOptions(&options), ERR_NONE);
     EXPECT_EQ(options, kDecodeOptions);
@@ -84,7 +84,7 @@ TEST(DecodeRequest, EveryRunIsTornDown) {
             SDecodeRequest request;
             InitDecodeRequest(request);
             ASSERT_EQ(AttachDecodeRequest(request, mode, true), ERR_NONE);
-            if (RunDecodeRequest(request, path.c_str(), nullptr) != ERR_NONE) {
+            if (RunDecodeRequest(request, path.c_str(), nullptr, EBlockPause::kNone) != ERR_NONE) {
                 EXPECT_EQ(leaks.Leaked(), 0) << "a failed run leaves the read conduit empty";
             }
             EXPECT_EQ(request.state.file, nullptr);

@@ -1,6 +1,8 @@
 // The disk file: the shared file cases over real files, and what only a file
 // on disk has: paths, missing files and directories, writing, deleting, and
 // the warning of a file left open.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -433,3 +435,96 @@ TEST_F(DiskFileTest, DestroyingAnOpenFileWarnsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// What another writer does to a file while its view is copied.
+struct SChange {
+    const char* name;
+    void (*beforeCopy)(const std::string& path, const Bytes& bytes);
+    void (*afterCopy)(const std::string& path, const Bytes& bytes);
+};
+
+void WriteWhole(const std::string& path, const Bytes& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+struct SChangeRun {
+    const SChange* change;
+    std::string path;
+    Bytes bytes;
+};
+
+void RunBefore(void* user) {
+    auto* run = static_cast<SChangeRun*>(user);
+    if (run->change->beforeCopy) {
+        run->change->beforeCopy(run->path, run->bytes);
+    }
+}
+
+void RunAfter(void* user) {
+    auto* run = static_cast<SChangeRun*>(user);
+    if (run->change->afterCopy) {
+        run->change->afterCopy(run->path, run->bytes);
+    }
+}
+
+} // namespace
+
+// A file truncated and written back, grown, or cut while its view is
+// copied: every read from then on fails, the position stays where the
+// system has it, and no zero of a cut is ever taken as data. A file left
+// alone reads as before.
+TEST_F(DiskFileTest, AFileChangedWhileItsViewIsCopiedFailsToRead) {
+    Bytes bytes(5000);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = uint8_t(i % 251 + 1);
+    }
+    const SChange changes[] = {
+        {"left alone", nullptr, nullptr},
+        {"cut before the copy, written back after",
+         [](const std::string& path, const Bytes&) { fs::resize_file(path, 1000); }, WriteWhole},
+        {"grown before the copy",
+         [](const std::string& path, const Bytes& b) { fs::resize_file(path, b.size() + 10); },
+         nullptr},
+        {"cut before the copy",
+         [](const std::string& path, const Bytes&) { fs::resize_file(path, 1000); }, nullptr},
+        {"cut after the copy", nullptr,
+         [](const std::string& path, const Bytes&) { fs::resize_file(path, 1000); }},
+        {"cut to nothing after the copy", nullptr,
+         [](const std::string& path, const Bytes&) { fs::resize_file(path, 0); }},
+    };
+    for (const SChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        SChangeRun run{&change, m_dir.Write("changing", bytes), bytes};
+        CKFileDisk::SetCopyHooks(RunBefore, RunAfter, &run);
+        CKFileDisk file(run.path.c_str());
+        file.Open(1);
+        uint8_t head[4] = {};
+        EXPECT_EQ(file.Read(head, 4, 1), 4u);
+        uint32_t available = 0;
+        const uint8_t* view = file.InView(&available, 0);
+        CKFileDisk::SetCopyHooks(nullptr, nullptr, nullptr);
+        Bytes got(bytes.size());
+        if (change.beforeCopy || change.afterCopy) {
+            EXPECT_EQ(view, nullptr);
+            EXPECT_EQ(RaisedBy([&] { file.Read(got.data(), 10, 0); }), ERR_READ);
+            EXPECT_EQ(RaisedBy([&] { file.Read(got.data(), 10, 1); }), ERR_READ);
+            EXPECT_EQ(file.Seek(0, 1), 4u);
+        } else {
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(available, bytes.size() - 4);
+            EXPECT_EQ(file.Read(got.data() + 4, uint32_t(bytes.size() - 4), 1), bytes.size() - 4);
+            std::copy(head, head + 4, got.begin());
+            EXPECT_EQ(got, bytes);
+        }
+        file.Close();
+        file.Open(1);
+        const uint32_t left = uint32_t(std::min<uintmax_t>(fs::file_size(run.path), 4));
+        EXPECT_EQ(file.Read(got.data(), 4, 0), left) << "opened again, the file reads";
+        file.Close();
+    }
+}

@@ -25,7 +25,7 @@ using namespace qvxtest;
 using Names = std::vector<std::string>;
 
 TEST(ReaderState, RefusesAnUnusableStateWithoutTouchingTheFile) {
-    EXPECT_EQ(ReadQvxFile(nullptr, nullptr), ERR_BAD_PARAMETER);
+    EXPECT_EQ(ReadQvxFile(nullptr, nullptr, EBlockPause::kNone), ERR_BAD_PARAMETER);
     struct Case {
         const char* what;
         std::function<void(SReaderState&)> spoil;
@@ -292,7 +292,7 @@ KelvorErrorCode ReadDiskFile(const std::string& path, CRecordingConduit& conduit
     state.size = sizeof state;
     state.file = &file;
     state.table = conduit.Conduit();
-    KelvorErrorCode result = ReadQvxFile(&state, nullptr);
+    KelvorErrorCode result = ReadQvxFile(&state, nullptr, EBlockPause::kNone);
     EXPECT_EQ(file.Mode(), 0);
     return result;
 }
@@ -341,8 +341,11 @@ public:
         loop.context = &m_context;
         loop.table = conduit.Conduit();
         loop.formatInfo = &m_formatInfo;
+        loop.pauseAfterSkip = pauseAfterSkip;
         ReadBlocks(loop, SBlockReaders{entries, 2});
     }
+
+    bool pauseAfterSkip = true; // as the image browser's entry points read
 
     CRecordingConduit conduit;
 
@@ -383,8 +386,14 @@ TEST(ReaderBlockLoop, PausesAreLimitedInOneRead) {
     BlockLoopRun run(blocks);
     run.conduit.SetAnswer("WantComposite", 1);
     run.Read();
-    gwqvx::testing::SkipSleeping(false);
     EXPECT_EQ(gwqvx::testing::SleepCalls() - sleepsBefore, 10u);
+
+    BlockLoopRun unpaused(blocks);
+    unpaused.pauseAfterSkip = false;
+    unpaused.conduit.SetAnswer("WantComposite", 1);
+    unpaused.Read();
+    gwqvx::testing::SkipSleeping(false);
+    EXPECT_EQ(gwqvx::testing::SleepCalls() - sleepsBefore, 10u) << "a read not asked to pause";
 }
 
 TEST(ReaderBlockLoop, ThumbnailReceiverGetsThePaletteOnlyUntilItsThumbnailCame) {

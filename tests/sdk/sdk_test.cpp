@@ -165,7 +165,9 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
     SLayerFields layer;
     const ByteWriter bytes = LayeredFile(
         {layer}, attributes,
-        {CreatorBlock({CreatorText(0, "painter"), CreatorNumber(1, 7), CreatorText(5, "notes")}),
+        {CreatorBlock({CreatorText(0, "painter"), CreatorNumber(1, 7), CreatorText(3, "brush"),
+                       CreatorText(4, "a comment"), CreatorText(5, "notes"),
+                       CreatorNumber(7, 9)}),
          ExtendedDataBlock({ExifField(exif.Build())})});
     SFile file;
     ASSERT_EQ(
@@ -187,8 +189,12 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
     EXPECT_EQ(info.stores_thumbnail, 0);
     EXPECT_EQ(info.exif_present, 1);
     EXPECT_STREQ(info.title, "painter");
+    EXPECT_STREQ(info.software, "brush");
+    EXPECT_STREQ(info.comment, "a comment");
     EXPECT_STREQ(info.description, "notes");
     EXPECT_EQ(info.creator_number1, 7u);
+    EXPECT_EQ(info.creator_number2, 0u);
+    EXPECT_EQ(info.creator_number7, 9u);
     HGLOBAL tree = 0;
     ASSERT_EQ(gwqvx_get_exif(file.file, &tree), GWQVX_OK);
     ASSERT_NE(tree, 0u);
@@ -223,6 +229,11 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     masked.linkGroup = 3;
     masked.maskRect = {0, 1, 2, 3};
     masked.savedMaskRect = {0, 0, 2, 2};
+    masked.maskOutsideVisible = 1;
+    masked.blendRangeCount = 2;
+    for (size_t i = 0; i < masked.blendRanges.size(); ++i) {
+        masked.blendRanges[i] = uint8_t(i * 6);
+    }
     masked.channels = {{0, 1, Rows(2, 2, 90)},
                        {0, 2, Rows(2, 2, 80)},
                        {0, 3, Rows(2, 2, 70)},
@@ -252,13 +263,33 @@ TEST_F(Sdk, LayersAsTheFileDescribesThem) {
     EXPECT_EQ(layer.image_rect.left, 1);
     EXPECT_EQ(layer.image_rect.right, 3);
     EXPECT_EQ(layer.mask_rect.top, 1);
+    EXPECT_EQ(layer.mask_outside_visible, 1);
+    EXPECT_EQ(layer.blend_range_count, 2u);
+    EXPECT_EQ(layer.blend_ranges[0].source[1], 6);
+    EXPECT_EQ(layer.blend_ranges[0].destination[0], 24);
+    EXPECT_EQ(layer.blend_ranges[4].destination[3], 39 * 6);
+    EXPECT_EQ(layer.adjustment_type, 0u);
+    EXPECT_STREQ(gwqvx_blend_mode_name(layer.blend_mode), "multiply");
     ASSERT_EQ(gwqvx_get_layer(file.file, 0, &layer), GWQVX_OK);
     EXPECT_EQ(layer.has_transparency, 0);
     EXPECT_EQ(layer.visible, 1);
+    EXPECT_EQ(layer.mask_outside_visible, 0);
+    EXPECT_EQ(layer.blend_range_count, 0u) << "none stored: the layer blends everywhere";
+    for (const auto& range : layer.blend_ranges) {
+        EXPECT_EQ(range.source[0], 0);
+        EXPECT_EQ(range.source[2], 255);
+        EXPECT_EQ(range.destination[3], 255);
+    }
     ASSERT_EQ(gwqvx_get_layer(file.file, 2, &layer), GWQVX_OK);
     EXPECT_STREQ(layer.name, "levels");
     EXPECT_EQ(layer.kind, GWQVX_LAYER_ADJUSTMENT);
+    EXPECT_EQ(layer.adjustment_type, 3u);
+    // A caller's mistake, told apart from a file's fault.
     EXPECT_EQ(gwqvx_get_layer(file.file, 3, &layer), GWQVX_ERR_BAD_PARAMETER);
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
+    ASSERT_EQ(gwqvx_last_failure(file.file, &failure), GWQVX_OK);
+    EXPECT_EQ(failure.from_file, 0);
+    EXPECT_STREQ(gwqvx_failure_text(&failure), gwqvx_error_text(GWQVX_ERR_BAD_PARAMETER));
 
     SImage pixels;
     ASSERT_EQ(gwqvx_decode_layer(file.file, 1, GWQVX_FORMAT_RGBA8, &pixels.image), GWQVX_OK);
@@ -351,6 +382,7 @@ TEST_F(Sdk, FailuresSayWhatAndWhere) {
               GWQVX_ERR_READ);
     EXPECT_EQ(failure.block, 3) << "the layer bank";
     EXPECT_GT(failure.offset, int64_t(bytes.size()));
+    EXPECT_EQ(failure.from_file, 1);
 
     // Damaged channel data near the end: the description is whole, the
     // picture stops in a channel of the top layer.
@@ -372,13 +404,42 @@ TEST_F(Sdk, FailuresSayWhatAndWhere) {
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(gwqvx_decode(nullptr, GWQVX_ITEM_PICTURE, GWQVX_FORMAT_RGB8, &image.image),
               GWQVX_ERR_BAD_PARAMETER);
-    for (int code :
-         {0, 100, 101, 102, 200, 201, 202, 203, 204, 208, 331, 604, 650, 700, 701, 702}) {
+    for (int code : {0, 100, 101, 102, 200, 201, 202, 203, 204, 208, 331, 604, 650, 700, 701, 702,
+                     703, 704}) {
         EXPECT_NE(gwqvx_error_name(code), nullptr) << code;
         EXPECT_STRNE(gwqvx_error_text(code), "unknown error") << code;
     }
     EXPECT_STREQ(gwqvx_error_text(12345), "unknown error");
     EXPECT_STREQ(gwqvx_error_text(GWQVX_ERR_READ), "file ends early or is damaged");
+    EXPECT_STREQ(gwqvx_error_name(GWQVX_OK), "OK");
+    EXPECT_STREQ(gwqvx_error_name(GWQVX_ERR_LIMIT), "ERR_LIMIT");
+    EXPECT_STREQ(gwqvx_error_text(GWQVX_ERR_LIMIT),
+                 "the picture exceeds the limits set by the caller");
+    EXPECT_NE(std::string(gwqvx_error_text(GWQVX_ERR_BAD_PARAMETER)).find("argument"),
+              std::string::npos);
+
+    // The same code told apart by where it came from.
+    gwqvx_failure told = GWQVX_FAILURE_INIT;
+    told.code = GWQVX_ERR_BAD_PARAMETER;
+    EXPECT_STREQ(gwqvx_failure_text(&told), gwqvx_error_text(GWQVX_ERR_BAD_PARAMETER));
+    told.from_file = 1;
+    EXPECT_STREQ(gwqvx_failure_text(&told), "a value in the file is not supported");
+    told.code = GWQVX_ERR_READ;
+    EXPECT_STREQ(gwqvx_failure_text(&told), gwqvx_error_text(GWQVX_ERR_READ));
+    EXPECT_NE(gwqvx_failure_text(nullptr), nullptr);
+}
+
+TEST_F(Sdk, BlendModesByName) {
+    const char* const names[] = {"normal",     "darken",     "lighten",  "hue",
+                                 "saturation", "colour",     "luminance", "multiply",
+                                 "screen",     "dissolve",   "overlay",  "hard light",
+                                 "soft light", "difference", "dodge",    "burn",
+                                 "exclusion"};
+    for (uint32_t mode = 0; mode < std::size(names); ++mode) {
+        EXPECT_STREQ(gwqvx_blend_mode_name(mode), names[mode]) << mode;
+    }
+    EXPECT_EQ(gwqvx_blend_mode_name(17), nullptr);
+    EXPECT_EQ(gwqvx_blend_mode_name(0xFFFFFFFFu), nullptr);
 }
 
 struct SProgressLog {

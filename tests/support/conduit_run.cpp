@@ -20,7 +20,7 @@ KelvorErrorCode CConduitRun::Run() {
     InitDecodeRequest(request);
     AttachDecodeRequest(request, m_mode == Mode::Image ? EDecodeMode::kImage : EDecodeMode::kFrame,
                         false);
-    const KelvorErrorCode result = RunDecodeRequest(request, m_source, nullptr);
+    const KelvorErrorCode result = RunDecodeRequest(request, m_source, nullptr, EBlockPause::kAfterSkippedBlocks);
     if (m_mode == Mode::Image) {
         request.conduit.TakeImage(&image);
     } else {

@@ -37,12 +37,20 @@ public:
         : m_random(seed), m_rasterOnly(rasterOnly) {}
 
     SLayeredPicture Make(uint16_t depth, uint8_t greyscale, uint16_t code) {
+        const int width = Between(3, 9);
+        const int height = Between(3, 8);
+        return Make(depth, greyscale, code, width, height);
+    }
+
+    // The same on a canvas of `width` x `height`, whose layers' rectangles
+    // start and end anywhere around it.
+    SLayeredPicture Make(uint16_t depth, uint8_t greyscale, uint16_t code, int width, int height) {
         SLayeredPicture picture;
         picture.depth = depth;
         picture.greyscale = greyscale;
         picture.code = code;
-        picture.width = Between(3, 9);
-        picture.height = Between(3, 8);
+        picture.width = width;
+        picture.height = height;
         if (depth < 24 && !greyscale) {
             for (uint32_t i = 0; i < (1u << depth); ++i) {
                 picture.palette.push_back(uint32_t(m_random()) & 0xFFFFFF);

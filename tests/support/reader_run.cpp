@@ -20,7 +20,7 @@ CReaderRun::CReaderRun(std::vector<uint8_t> bytes) : file(std::move(bytes)) {
 
 KelvorErrorCode CReaderRun::Read(VHostDecoder* decoder) {
     g_reading = this;
-    KelvorErrorCode result = ReadQvxFile(&state, decoder);
+    KelvorErrorCode result = ReadQvxFile(&state, decoder, EBlockPause::kAfterSkippedBlocks);
     g_reading = nullptr;
     return result;
 }

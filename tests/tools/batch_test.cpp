@@ -149,11 +149,10 @@ TEST(Batch, ManyThreadsWriteWhatOneThreadWrites) {
     CTempDir dir;
     std::vector<std::string> inputs;
     for (int i = 0; i < 8; ++i) {
-        inputs.push_back(dir.Write(
-            "f" + std::to_string(i) + ".qvx",
-            LayeredFileOf(GreyLevels(40 + i, 30, [i](int32_t x, int32_t y) {
-                return uint8_t(x * 5 + y * 3 + i * 17);
-            })).Data()));
+        inputs.push_back(dir.Write("f" + std::to_string(i) + ".qvx",
+                                   LayeredFileOf(GreyLevels(40 + i, 30, [i](int32_t x, int32_t y) {
+                                       return uint8_t(x * 5 + y * 3 + i * 17);
+                                   })).Data()));
     }
     for (const char* threads : {"1", "8"}) {
         std::filesystem::create_directory(dir.File(std::string("j") + threads));
@@ -262,8 +261,8 @@ TEST(Metadata, PngJpegAndTiffCarryTheExifDataAndTexts) {
     uint16_t unit = 0;
     ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution));
     TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-    EXPECT_EQ(unit, RESUNIT_CENTIMETER);
-    EXPECT_NEAR(resolution, 28.35, 0.01) << "72 pixels per inch";
+    EXPECT_EQ(unit, RESUNIT_INCH) << "the QVX file's unit";
+    EXPECT_EQ(resolution, 72.0f);
     char* text = nullptr;
     ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &text));
     EXPECT_STREQ(text, "A title");

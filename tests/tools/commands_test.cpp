@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "support/layer_blocks.h"
 #include "support/qvx_blocks.h"
 #include "support/temp_dir.h"
 #include "support/temp_file.h"
 #include "tool_fixture.h"
 #include "tools/qvx/cmd_exif.h"
+#include "tools/qvx/cmd_info.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -121,11 +124,13 @@ TEST(ImageCommands, AFileThatCannotBeReadIsNamedWithTheReason) {
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
-// A file of nothing but its attributes holds no layer, composite,
-// thumbnail or EXIF data.
+// A file of nothing but its attributes (naming no layer) holds no layer,
+// composite, thumbnail or EXIF data.
 TEST(ImageCommands, AFileWithoutTheItemSaysSoAndWritesNothing) {
     CTempDir dir;
-    CTempFile input(QvxFile().Data());
+    SAttributesFields noLayers;
+    noLayers.layerCount = 0;
+    CTempFile input(QvxFile({}, noLayers).Data());
     struct SCase {
         const char* name;
         CommandFunction run;
@@ -157,6 +162,130 @@ TEST(ImageCommands, AFileWithoutTheItemSaysSoAndWritesNothing) {
         EXPECT_EQ(run.err, input.Path() + ": " + c.reason + "\n");
     }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// Short options take their value attached, and -q is --quiet.
+TEST(ImageCommands, ShortOptionsTakeAttachedValues) {
+    CTempDir dir;
+    SLayerFields layer;
+    layer.channels = {{0, 1, Rows(4, 3, 1)}, {0, 2, Rows(4, 3, 2)}, {0, 3, Rows(4, 3, 3)}};
+    CTempDir into;
+    const std::string input =
+        dir.Write("pic.qvx", LayeredFile({layer}, LayeredAttributes(4, 3, 24, 1)).Data());
+    SCommandRun run = RunCommand(Convert, {"-j8", "-q", input, dir.File("one.png")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    run = RunCommand(Convert, {"-j2", input, "-o" + into.Path().string(), "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(into.Names(), std::vector<std::string>{"pic.png"});
+    run = RunCommand(Convert, {"-j0", input, dir.File("two.png")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("-j takes a number of threads"), std::string::npos) << run.err;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// An 8-bit layer of `size` x `size` pixels whose channel covers its first
+// `saved` rows and columns and stores `stored` of those rows.
+SLayerFields HugeLayer(int32_t size, int32_t saved, uint32_t stored) {
+    SLayerFields layer;
+    layer.imageRect = {0, 0, size, size};
+    layer.savedRect = {0, 0, saved, saved};
+    layer.channels = {{0, 0, Rows(uint32_t(saved), stored, 40)}};
+    return layer;
+}
+
+// Damaged files are called damaged, files of something else not QVX
+// files, whatever the command.
+TEST(Messages, DamagedAndForeignFilesAreToldApart) {
+    CTempDir dir;
+    SLayerFields layer;
+    layer.channels = {{0, 1, Rows(4, 3, 1)}, {0, 2, Rows(4, 3, 2)}, {0, 3, Rows(4, 3, 3)}};
+    const std::vector<uint8_t> whole = LayeredFile({layer}, LayeredAttributes(4, 3, 24, 1)).Data();
+    const std::string damaged = "file ends early or is damaged (ERR_READ)";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string message;
+    } cases[] = {
+        {"text.qvx", Bytes("hello, this is text\n\n"), "not a QVX file (ERR_BAD_FILE)"},
+        {"signature.qvx", ByteWriter(whole).Prefix(20), damaged},
+        {"header.qvx", ByteWriter(whole).Prefix(36), damaged},
+        // Cut where the attributes end: the layer it names is not there.
+        {"attributes.qvx", QvxFile({}, LayeredAttributes(4, 3, 24, 1)).Data(), damaged},
+        {"layer.qvx", ByteWriter(whole).Prefix(whole.size() - 5), damaged},
+        // Layers far larger than the canvas and than the file's data: the
+        // library will not make their bitmaps.
+        {"wide.qvx",
+         LayeredFile({HugeLayer(20000, 4, 4)}, LayeredAttributes(8, 8, 8, 1, 0, 1)).Data(),
+         damaged},
+        {"deflate.qvx",
+         LayeredFile({HugeLayer(1500, 4, 4)}, LayeredAttributes(60, 60, 8, 1, 2, 1)).Data(),
+         damaged},
+        {"placed.qvx",
+         LayeredFile({HugeLayer(3000, 3000, 2)}, LayeredAttributes(8, 8, 8, 1, 0, 1)).Data(),
+         damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(c.name, c.bytes);
+        for (const SCommandCase& command : kImageCommands) {
+            SCOPED_TRACE(command.name);
+            const SCommandRun run = RunCommand(command.run, {"--force", path, dir.File("out.png")});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, path + ": " + c.message + "\n");
+        }
+    }
+    const SCommandRun info = RunCommand(RunInfo, {dir.File("text.qvx")});
+    EXPECT_EQ(info.err, dir.File("text.qvx") + ": not a QVX file (ERR_BAD_FILE)\n");
+}
+
+TEST(Messages, NamesAreShownWithoutControlCharacters) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"plain name.qvx", "plain name.qvx"},
+        {"caf\xC3\xA9 it's.qvx", "caf\xC3\xA9 it's.qvx"},
+        {"two\nlines.qvx", "$'two\\nlines.qvx'"},
+        {"\x1B[31mred\x1B[0m", "$'\\e[31mred\\e[0m'"},
+        {"tab\there\r\x7F", "$'tab\\there\\r\\x7F'"},
+        {"it's\\\x01", "$'it\\'s\\\\\\x01'"},
+        {"latin\xE9", "$'latin\\xE9'"},
+        {"c1\xC2\x9B"
+         "2J",
+         "$'c1\\xC2\\x9B2J'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownName(c.name), c.shown);
+    }
+    EXPECT_EQ(QuotedName("a b"), "'a b'");
+    EXPECT_EQ(QuotedName("a\nb"), "$'a\\nb'");
+
+    // Wherever the tool prints a name.
+    CTempDir dir;
+    SLayerFields layer;
+    layer.channels = {{0, 1, Rows(4, 3, 1)}, {0, 2, Rows(4, 3, 2)}, {0, 3, Rows(4, 3, 3)}};
+    const std::string input = dir.Write(
+        "in\x1B]0;title\x07.qvx", LayeredFile({layer}, LayeredAttributes(4, 3, 24, 1)).Data());
+    const std::string output = dir.File("out\n.png");
+    const std::string missing = dir.File("gone\n.qvx");
+    SCommandRun run = RunCommand(Convert, {input, output});
+    EXPECT_EQ(run.out, "wrote " + ShownName(output) + " (4 x 3, RGB PNG)\n");
+    EXPECT_EQ(ShownName(output), "$'" + dir.Path().string() + "/out\\n.png'");
+    run = RunCommand(Convert, {missing, dir.File("x.png")});
+    EXPECT_EQ(run.err,
+              ShownName(missing) + ": cannot open: No such file or directory (ERR_OPEN_READ)\n");
+    run = RunCommand(RunInfo, {input});
+    EXPECT_EQ(run.out.rfind(ShownName(input) + ": 4 x 3", 0), 0u) << run.out;
+    run = RunCommand(Convert, {"--bad\x1B", input, output});
+    EXPECT_EQ(run.err, "qvx convert: unknown option $'--bad\\e' (see 'qvx convert --help')\n");
+    for (const std::string& text : {run.out, run.err}) {
+        EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <json/json.h>
 
+#include "support/composite_blocks.h"
 #include "support/qvx_blocks.h"
 #include "support/temp_dir.h"
 #include "support/temp_file.h"
@@ -70,8 +71,8 @@ TEST(InfoCommand, TellsAPersonWhatEachFileHolds) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, colour.Path() +
                            ": 640 x 480, 24-bit colour, 300 pixels per inch, deflate-compressed, "
-                           "5 layers, format version 4, creator {0: \"Ann \\\"the painter\\\"\", "
-                           "6: 42}, no EXIF data\n" +
+                           "5 layers, format version 4, creator {title: \"Ann \\\"the "
+                           "painter\\\"\", number6: 42}, no EXIF data\n" +
                            grey.Path() +
                            ": 16 x 9, 8-bit greyscale, 118.11 pixels per centimetre, run-length "
                            "encoded, 1 layer, format version 4, no EXIF data\n");
@@ -82,17 +83,58 @@ TEST(InfoCommand, JsonIsOneArrayWithAnObjectPerLine) {
     CTempFile grey(GreyFile(), "grey.qvx");
     SRun run = Info({"--json", colour.Path(), grey.Path()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "[\n  {\"file\":\"" + colour.Path() +
-                           "\",\"width\":640,\"height\":480,\"bitDepth\":24,\"greyscale\":false,"
-                           "\"resolution\":300,\"resolutionUnit\":\"inch\",\"compression\":"
-                           "\"deflate\",\"layers\":5,\"formatVersion\":4,\"creator\":{\"0\":\"Ann "
-                           "\\\"the painter\\\"\",\"6\":42},\"exif\":false},\n"
-                           "  {\"file\":\"" +
-                           grey.Path() +
-                           "\",\"width\":16,\"height\":9,\"bitDepth\":8,\"greyscale\":true,"
-                           "\"resolution\":118.11,\"resolutionUnit\":\"centimetre\","
-                           "\"compression\":\"run-length\",\"layers\":1,\"formatVersion\":4,"
-                           "\"creator\":{},\"exif\":false}\n]\n");
+    EXPECT_EQ(run.out,
+              "[\n  {\"file\":\"" + colour.Path() +
+                  "\",\"width\":640,\"height\":480,\"bitDepth\":24,\"colourModel\":\"rgb\","
+                  "\"greyscale\":false,"
+                  "\"resolution\":300,\"resolutionUnit\":\"inch\",\"compression\":"
+                  "\"deflate\",\"layers\":5,\"storesComposite\":false,\"storesThumbnail\":false,"
+                  "\"formatVersion\":4,\"creator\":{\"title\":\"Ann \\\"the painter\\\"\","
+                  "\"number6\":42},\"exif\":false},\n"
+                  "  {\"file\":\"" +
+                  grey.Path() +
+                  "\",\"width\":16,\"height\":9,\"bitDepth\":8,\"colourModel\":\"grey\","
+                  "\"greyscale\":true,"
+                  "\"resolution\":118.11,\"resolutionUnit\":\"centimetre\","
+                  "\"compression\":\"run-length\",\"layers\":1,\"storesComposite\":false,"
+                  "\"storesThumbnail\":false,\"formatVersion\":4,"
+                  "\"creator\":{},\"exif\":false}\n]\n");
+}
+
+// The colour model, what is stored besides the layers and every creator
+// text by what it holds, in the line and in the JSON.
+TEST(InfoCommand, SaysWhatIsStoredAndNamesTheCreatorTexts) {
+    SAttributesFields fields;
+    fields.bitDepth = 8;
+    fields.colours = 256;
+    const SStoredComposite full = PatternComposite(CompositeFields(4, 3, 24, 1), 1, false);
+    const SStoredComposite thumbnail =
+        PatternComposite(CompositeFields(2, 1, 24, 1, kStoredThumbnail), 2, false);
+    CTempFile file(QvxFile({CreatorBlock({CreatorText(0, "T"), CreatorText(3, "S"),
+                                          CreatorText(4, "C"), CreatorText(5, "D")}),
+                            CompositeBankOf({full, thumbnail})},
+                           fields)
+                       .Data());
+    SRun text = Info({file.Path()});
+    EXPECT_EQ(text.out, file.Path() +
+                            ": 4 x 3, 8-bit indexed colour, 72 pixels per inch, uncompressed, 1 "
+                            "layer, stores a composite and a thumbnail, format version 4, "
+                            "creator {title: \"T\", software: \"S\", comment: \"C\", "
+                            "description: \"D\"}, no EXIF data\n");
+    SRun json = Info({"--json", file.Path()});
+    Json::Value document;
+    std::string problem;
+    std::istringstream in(json.out);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &document, &problem))
+        << problem;
+    const Json::Value& record = document[0];
+    EXPECT_EQ(record["colourModel"].asString(), "indexed");
+    EXPECT_TRUE(record["storesComposite"].asBool());
+    EXPECT_TRUE(record["storesThumbnail"].asBool());
+    EXPECT_EQ(record["creator"]["title"].asString(), "T");
+    EXPECT_EQ(record["creator"]["software"].asString(), "S");
+    EXPECT_EQ(record["creator"]["comment"].asString(), "C");
+    EXPECT_EQ(record["creator"]["description"].asString(), "D");
 }
 
 // What a program gets: one document that a JSON parser takes whole, with a
@@ -126,10 +168,11 @@ TEST(InfoCommand, OddValuesAreShownSafely) {
     fields.resolutionUnit = 9;
     CTempFile file(QvxFile({CreatorBlock({CreatorText(3, "\x1b[2Jgone\n")})}, fields).Data());
     SRun text = Info({file.Path()});
-    EXPECT_EQ(text.out, file.Path() +
-                            ": 4 x 3, 24-bit colour, resolution unknown, uncompressed, 1 layer, "
-                            "format version 4, creator {3: \"\\u001b[2Jgone\\u000a\"}, no EXIF "
-                            "data\n");
+    EXPECT_EQ(text.out,
+              file.Path() +
+                  ": 4 x 3, 24-bit colour, resolution unknown, uncompressed, 1 layer, "
+                  "format version 4, creator {software: \"\\u001b[2Jgone\\u000a\"}, no EXIF "
+                  "data\n");
     SRun json = Info({"--json", file.Path()});
     EXPECT_NE(json.out.find("\"resolution\":null,\"resolutionUnit\":9,"), std::string::npos);
 }

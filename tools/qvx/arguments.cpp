@@ -1,6 +1,7 @@
 #include "tools/qvx/arguments.h"
 
 #include "tools/qvx/command.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -37,11 +38,18 @@ bool ParseArguments(const std::vector<std::string>& args, std::initializer_list<
             optionsEnded = true;
             continue;
         }
+        // A short option takes its value attached as well: "-j8".
+        const std::string shortName = arg.substr(0, 2);
+        const SOptionSpec* attached = arg[1] != '-' ? FindSpec(specs, shortName) : nullptr;
+        if (attached && attached->takesValue && arg.size() > 2 && arg[2] != '=') {
+            parsed->options[shortName] = arg.substr(2);
+            continue;
+        }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const SOptionSpec* spec = FindSpec(specs, name);
         if (!spec || (!spec->takesValue && equals != std::string::npos)) {
-            *problem = "unknown option '" + arg + "'";
+            *problem = "unknown option " + QuotedName(arg);
             return false;
         }
         if (!spec->takesValue) {
@@ -51,7 +59,7 @@ bool ParseArguments(const std::vector<std::string>& args, std::initializer_list<
         } else if (i + 1 < args.size()) {
             parsed->options[name] = args[++i];
         } else {
-            *problem = "option '" + name + "' needs a value";
+            *problem = "option " + QuotedName(name) + " needs a value";
             return false;
         }
     }

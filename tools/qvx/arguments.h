@@ -1,5 +1,7 @@
 // The command line of a qvx command: options anywhere among the operands,
-// "--" ending them, and "-" alone taken as an operand.
+// "--" ending them, and "-" alone taken as an operand. A long option takes
+// its value as "--name VALUE" or "--name=VALUE", a short one as "-j 8" or
+// "-j8".
 #pragma once
 
 #include <initializer_list>

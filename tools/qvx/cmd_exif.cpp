@@ -9,6 +9,7 @@
 #include "tools/qvx/input_file.h"
 #include "tools/qvx/json_writer.h"
 #include "tools/qvx/output_file.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool WriteThumbnail(const std::string& input, HGLOBAL tree, const std::string& o
                     std::ostream& err) {
     const std::vector<uint8_t> bytes = ExifThumbnail(tree);
     if (bytes.empty()) {
-        err << input << ": its EXIF data holds no thumbnail\n";
+        err << ShownName(input) << ": its EXIF data holds no thumbnail\n";
         return false;
     }
     SToolFailure failure;
@@ -105,7 +106,7 @@ int RunExif(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         bool read = ReadInputFile(input, options, err, &file);
         if (read && !file.info.exif_present) {
             file.failure = {"carries no EXIF data", GWQVX_ERR_ABSENT};
-            err << input << ": carries no EXIF data\n";
+            err << ShownName(input) << ": carries no EXIF data\n";
             read = false;
         }
         json.Item();

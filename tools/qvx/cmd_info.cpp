@@ -5,24 +5,26 @@
 #include "tools/qvx/arguments.h"
 #include "tools/qvx/file_report.h"
 #include "tools/qvx/input_file.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: qvx info [--json] FILE...\n"
-    "\n"
-    "Print what each QVX file holds: width and height, bit depth, resolution,\n"
-    "compression, number of layers, format version, the creator fields that are\n"
-    "set and whether it carries EXIF data. A file that cannot be read is named on\n"
-    "standard error with the reason; the others are still reported.\n"
-    "\n"
-    "options:\n"
-    "  --json    one JSON array with an object for each file, one per line; a\n"
-    "            file that cannot be read has {\"file\", \"error\": {\"code\",\n"
-    "            \"name\", \"message\"}}\n"
-    "  --help    show this help\n"
-    "\n"
-    "exit status: 0 all files read, 1 a file could not be read, 2 usage error\n";
+const char kUsage[] = "usage: qvx info [--json] FILE...\n"
+                      "\n"
+                      "Print what each QVX file holds: width and height, bit depth and colour\n"
+                      "model, resolution, compression, number of layers, whether it stores a\n"
+                      "composite and a thumbnail, format version, the creator fields that are set\n"
+                      "(title, software, comment, description; number1, number2, number6,\n"
+                      "number7) and whether it carries EXIF data. A file that cannot be read is\n"
+                      "named on standard error with the reason; the others are still reported.\n"
+                      "\n"
+                      "options:\n"
+                      "  --json    one JSON array with an object for each file, one per line; a\n"
+                      "            file that cannot be read has {\"file\", \"error\": {\"code\",\n"
+                      "            \"name\", \"message\"}}\n"
+                      "  --help    show this help\n"
+                      "\n"
+                      "exit status: 0 all files read, 1 a file could not be read, 2 usage error\n";
 
 // Reads one file and reports it (as an element of the JSON array, after
 // `separator`); false when it could not be read.
@@ -34,7 +36,7 @@ bool ReportFile(const std::string& path, bool json, const char* separator, std::
         out << separator << "  "
             << (read ? DescribeFileAsJson(path, file.info) : FailureAsJson(path, file.failure));
     } else if (read) {
-        out << path << ": " << DescribeFile(file.info) << '\n';
+        out << ShownName(path) << ": " << DescribeFile(file.info) << '\n';
     }
     return read;
 }

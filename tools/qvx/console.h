@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
 
 // True when `stream` is connected to a terminal.
 bool IsTerminal(std::FILE* stream);
+
+// True when `out` is the program's standard output and that is a terminal.
+bool IsTerminalStream(const std::ostream& out);

@@ -1,5 +1,7 @@
 #include "tools/qvx/error_text.h"
 
+#include "tools/qvx/shown_name.h"
+
 std::string ErrorName(int code) {
     const char* name = gwqvx_error_name(code);
     return name ? name : "ERR_" + std::to_string(code);
@@ -11,5 +13,5 @@ std::string ErrorReason(int code) {
 }
 
 std::string FailureLine(const std::string& name, const std::string& reason, int code) {
-    return name + ": " + reason + " (" + ErrorName(code) + ")\n";
+    return ShownName(name) + ": " + reason + " (" + ErrorName(code) + ")\n";
 }

@@ -11,17 +11,21 @@
 
 namespace {
 
-// The creator block's fields, by key, where the description keeps them.
+// The creator block's fields, by key, where the description keeps them
+// and the name `qvx info` gives them: the field's ("title", "software",
+// "comment", "description"; "number1" for creator_number1).
 struct SCreatorField {
     uint16_t key;
+    const char* name;
     size_t offset;
     size_t size;
     bool text; // else a 32-bit number
 };
 
 #define CREATOR_TEXT(key, field, label)                                                            \
-    {key, offsetof(gwqvx_info, field), sizeof(gwqvx_info::field), true},
-#define CREATOR_NUMBER(key, field) {key, offsetof(gwqvx_info, field), 4, false},
+    {key, #field, offsetof(gwqvx_info, field), sizeof(gwqvx_info::field), true},
+#define CREATOR_NUMBER(key, field)                                                                 \
+    {key, #field + sizeof "creator_" - 1, offsetof(gwqvx_info, field), 4, false},
 const SCreatorField kCreatorFields[] = {GWQVX_CREATOR_KEYS(CREATOR_TEXT, CREATOR_NUMBER)};
 #undef CREATOR_TEXT
 #undef CREATOR_NUMBER
@@ -51,7 +55,7 @@ void WriteFieldValue(CJsonWriter& json, const gwqvx_info& creator, const SCreato
     }
 }
 
-// `{0: "painter", 1: 7}`, or an empty text when no field is set.
+// `{title: "painter", number1: 7}`, or an empty text when no field is set.
 std::string CreatorText(const gwqvx_info& creator) {
     std::string text;
     for (const SCreatorField& field : kCreatorFields) {
@@ -60,7 +64,7 @@ std::string CreatorText(const gwqvx_info& creator) {
         }
         CJsonWriter value;
         WriteFieldValue(value, creator, field);
-        text += (text.empty() ? "{" : ", ") + std::to_string(field.key) + ": " + value.Text();
+        text += (text.empty() ? "{" : ", ") + std::string(field.name) + ": " + value.Text();
     }
     return text.empty() ? text : text + "}";
 }
@@ -120,6 +124,45 @@ std::string VersionText(uint32_t major) {
     return major != 0 ? "format version " + std::to_string(major) : "format version 3 or earlier";
 }
 
+// "colour", "greyscale", "indexed colour"; the JSON's "rgb", "grey",
+// "indexed".
+std::string ColourModelText(uint32_t model) {
+    switch (model) {
+    case GWQVX_COLOUR_RGB:
+        return "colour";
+    case GWQVX_COLOUR_GREY:
+        return "greyscale";
+    case GWQVX_COLOUR_INDEXED:
+        return "indexed colour";
+    default:
+        return "colour model " + std::to_string(model);
+    }
+}
+
+const char* ColourModelJson(uint32_t model) {
+    switch (model) {
+    case GWQVX_COLOUR_RGB:
+        return "rgb";
+    case GWQVX_COLOUR_GREY:
+        return "grey";
+    case GWQVX_COLOUR_INDEXED:
+        return "indexed";
+    default:
+        return nullptr;
+    }
+}
+
+// ", stores a composite and a thumbnail", or an empty text when it stores
+// neither.
+std::string StoredText(const gwqvx_info& info) {
+    if (!info.stores_composite && !info.stores_thumbnail) {
+        return "";
+    }
+    const char* both = info.stores_composite && info.stores_thumbnail ? " and " : "";
+    return std::string(", stores ") + (info.stores_composite ? "a composite" : "") + both +
+           (info.stores_thumbnail ? "a thumbnail" : "");
+}
+
 std::string Plural(uint32_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
@@ -128,11 +171,11 @@ std::string Plural(uint32_t count, const char* noun) {
 
 std::string DescribeFile(const gwqvx_info& info) {
     std::string text = std::to_string(info.width) + " x " + std::to_string(info.height);
-    text += ", " + std::to_string(info.depth) + "-bit ";
-    text += info.colour_model == GWQVX_COLOUR_GREY ? "greyscale" : "colour";
+    text += ", " + std::to_string(info.depth) + "-bit " + ColourModelText(info.colour_model);
     text += ", " + ResolutionText(info.x_resolution, info.resolution_unit);
     text += ", " + CompressionText(info.compression);
     text += ", " + Plural(info.layer_count, "layer");
+    text += StoredText(info);
     text += ", " + VersionText(info.format_version);
     std::string creator = CreatorText(info);
     if (!creator.empty()) {
@@ -153,6 +196,12 @@ std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info) 
     json.Number(info.height);
     json.Key("bitDepth");
     json.Number(info.depth);
+    json.Key("colourModel");
+    if (const char* model = ColourModelJson(info.colour_model)) {
+        json.String(model);
+    } else {
+        json.Number(info.colour_model);
+    }
     json.Key("greyscale");
     json.Bool(info.colour_model == GWQVX_COLOUR_GREY);
     json.Key("resolution");
@@ -173,6 +222,10 @@ std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info) 
     }
     json.Key("layers");
     json.Number(info.layer_count);
+    json.Key("storesComposite");
+    json.Bool(info.stores_composite != 0);
+    json.Key("storesThumbnail");
+    json.Bool(info.stores_thumbnail != 0);
     json.Key("formatVersion");
     if (info.format_version != 0) {
         json.Number(info.format_version);
@@ -183,7 +236,7 @@ std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info) 
     json.Open('{');
     for (const SCreatorField& field : kCreatorFields) {
         if (IsSet(info, field)) {
-            json.Key(std::to_string(field.key));
+            json.Key(field.name);
             WriteFieldValue(json, info, field);
         }
     }
@@ -213,6 +266,10 @@ std::string FailureAsJson(const std::string& path, const SToolFailure& failure) 
 }
 
 std::string FailureReason(const std::string& path, int code, const gwqvx_failure& failure) {
+    // The tool passes sound arguments: the value refused is the file's.
+    if (code == GWQVX_ERR_BAD_PARAMETER) {
+        return "a value in the file is not supported";
+    }
     if (code == GWQVX_ERR_BAD_FILE && failure.block >= 0) {
         return "damaged or unsupported QVX file";
     }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "tools/qvx/arguments.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/console.h"
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/file_report.h"
 #include "tools/qvx/image_metadata.h"
@@ -21,6 +23,7 @@
 #include "tools/qvx/output_file.h"
 #include "tools/qvx/progress_bar.h"
 #include "tools/qvx/scale.h"
+#include "tools/qvx/shown_name.h"
 
 namespace {
 
@@ -82,6 +85,7 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
                          {"-o", true},
                          {"-j", true},
                          {"--quiet", false},
+                         {"-q", false},
                          {"--format", true},
                          {"--quality", true},
                          {"--png-level", true},
@@ -94,7 +98,7 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
         return "unknown option '" + std::string(parsed.Has("--size") ? "--size" : "--alpha") + "'";
     }
     plan->force = parsed.Has("--force");
-    plan->quiet = parsed.Has("--quiet");
+    plan->quiet = parsed.Has("--quiet") || parsed.Has("-q");
     plan->batch = parsed.Has("-o");
     uint64_t number = 0;
     if (parsed.Has("-j")) {
@@ -179,8 +183,8 @@ std::string MakePlan(const SImageCommand& command, const std::vector<std::string
                      : output};
         auto [place, added] = outputs.emplace(job.output, input);
         if (!added && !IsStandard(job.output)) {
-            return "'" + place->second + "' and '" + input + "' would both be written to '" +
-                   job.output + "'";
+            return QuotedName(place->second) + " and " + QuotedName(input) +
+                   " would both be written to " + QuotedName(job.output);
         }
         plan->jobs.push_back(job);
     }
@@ -239,7 +243,8 @@ uint32_t LongerSide(HGLOBAL dib) {
 bool DecodeFailed(CDecodedFile& file, const std::string& input, int status, std::ostream& err) {
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
     gwqvx_last_failure(file.file, &failure);
-    err << FailureLine(input, FailureReason(PathOfName(input), status, failure), status);
+    const SToolFailure why = ExplainFailure(PathOfName(input), file, status, failure);
+    err << FailureLine(input, why.reason, why.code);
     return false;
 }
 
@@ -268,19 +273,49 @@ bool SizedThumbnail(CDecodedFile& file, uint32_t size, const std::string& input,
         }
     }
     dib->Reset(chosen);
-    const CLockedDib locked(chosen);
-    if (chosen && locked.Valid()) {
+    HGLOBAL scaled = 0;
+    {
+        const CLockedDib locked(chosen);
+        if (!chosen || !locked.Valid()) {
+            return true;
+        }
         const SFitSize fit = FitInside(locked.View().width, locked.View().height, size);
-        if (fit.width != locked.View().width || fit.height != locked.View().height) {
-            HGLOBAL scaled = ScaleDown(locked.View(), fit);
-            if (!scaled) {
-                err << FailureLine(input, "not enough memory to scale", GWQVX_ERR_OUT_OF_MEMORY);
-                return false;
-            }
-            dib->Reset(scaled);
+        if (fit.width == locked.View().width && fit.height == locked.View().height) {
+            return true;
+        }
+        scaled = ScaleDown(locked.View(), fit);
+        if (!scaled) {
+            err << FailureLine(input, "not enough memory to scale", GWQVX_ERR_OUT_OF_MEMORY);
+            return false;
+        }
+        // The smaller picture states the resolution of the one it was made
+        // from.
+        SDibHeader from;
+        std::memcpy(&from, locked.View().block, sizeof from);
+        const CLockedBlock to(scaled);
+        if (to.Data() && to.Size() >= sizeof(SDibHeader)) {
+            SDibHeader header;
+            std::memcpy(&header, to.Data(), sizeof header);
+            header.biXPelsPerMeter = from.biXPelsPerMeter;
+            header.biYPelsPerMeter = from.biYPelsPerMeter;
+            std::memcpy(to.Data(), &header, sizeof header);
         }
     }
+    dib->Reset(scaled);
     return true;
+}
+
+// Where the frame, the top layer's image, lies on the canvas; false when
+// the file lists no layer.
+bool TopLayerPlace(CDecodedFile& file, int32_t* left, int32_t* top) {
+    bool found = false;
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
+    for (uint32_t index = 0; gwqvx_get_layer(file.file, index, &layer) == GWQVX_OK; ++index) {
+        *left = layer.image_rect.left;
+        *top = layer.image_rect.top;
+        found = true;
+    }
+    return found;
 }
 
 // The reader makes a layer's transparency plane the size of its image; a
@@ -345,7 +380,10 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
     // thumbnail is read once more only, for its picture.
     options.mode = plan.size != 0 ? EInputMode::kInfo : ModeOf(command.item);
     options.bar = bar;
-    options.exifBytes = command.item != EImageItem::kThumbnail && plan.format != EImageFormat::kBmp;
+    // A sized thumbnail is a picture made smaller: it keeps the EXIF data
+    // and the resolution as the picture does; a stored one keeps neither.
+    const bool picture = command.item != EImageItem::kThumbnail || plan.size != 0;
+    options.exifBytes = picture && plan.format != EImageFormat::kBmp;
     const bool read = ReadInputFile(job.input, options, err, &file);
     result->bytes = file.bytes.size();
     if (!read) {
@@ -358,6 +396,7 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
             result->failure = err.str();
             return;
         }
+        ApplyFileResolution(bitmap.Get(), file.info);
     } else {
         bitmap.Reset(command.item == EImageItem::kThumbnail ? file.thumbnail : file.image);
         file.thumbnail = file.image = 0;
@@ -366,11 +405,15 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
         }
     }
     if (!bitmap.Get()) {
-        result->failure = job.input + ": " + command.absent + "\n";
+        // A file that names layers and holds none was cut short where a
+        // block ended.
+        result->failure = file.info.layer_count > 0 && !ListsALayer(file)
+                              ? FailureLine(job.input, ErrorReason(GWQVX_ERR_READ), GWQVX_ERR_READ)
+                              : ShownName(job.input) + ": " + command.absent + "\n";
         return;
     }
     if (!plan.alpha.empty() && !file.alpha) {
-        result->failure = job.input + ": stores no alpha channel\n";
+        result->failure = ShownName(job.input) + ": stores no alpha channel\n";
         return;
     }
     CLockedDib image(bitmap.Get());
@@ -384,6 +427,10 @@ void RunJob(const SImageCommand& command, const SPlan& plan, const SJob& job, CP
     SImageMetadata metadata;
     metadata.exif = std::move(file.exifBytes);
     metadata.texts = CreatorTexts(file.info);
+    SetFileResolution(file.info, &metadata);
+    if (command.item == EImageItem::kFrame) {
+        metadata.placed = TopLayerPlace(file, &metadata.left, &metadata.top);
+    }
     SPngSource source;
     source.image = &image.View();
     source.alpha = file.transparency ? &plane.View() : nullptr;
@@ -607,6 +654,12 @@ int RunImageCommand(const SImageCommand& command, const std::vector<std::string>
     const std::string problem = MakePlan(command, args, &plan);
     if (!problem.empty()) {
         return UsageError(err, command.name, problem);
+    }
+    // As gzip does: image bytes would only garble the terminal.
+    if (!plan.force && IsStandard(plan.jobs[0].output) && IsTerminalStream(out)) {
+        return UsageError(err, command.name,
+                          "image data not written to a terminal; redirect standard output, or "
+                          "give --force");
     }
     std::error_code error;
     if (!plan.folder.empty() && !std::filesystem::is_directory(plan.folder, error)) {

@@ -8,6 +8,7 @@
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/jpeg_writer.h"
 #include "tools/qvx/output_file.h"
+#include "tools/qvx/shown_name.h"
 #include "tools/qvx/tiff_writer.h"
 
 namespace {
@@ -92,7 +93,7 @@ bool EncodeImage(const SPngSource& source, EImageFormat format, const SEncodeOpt
 }
 
 std::string WroteLine(const std::string& path, const SDibView& image, const std::string& kind) {
-    return "wrote " + path + " (" + Dimensions(image) + ", " + kind + ")\n";
+    return "wrote " + ShownName(path) + " (" + Dimensions(image) + ", " + kind + ")\n";
 }
 
 void ApplyFileResolution(HGLOBAL dib, const gwqvx_info& info) {
@@ -105,6 +106,13 @@ void ApplyFileResolution(HGLOBAL dib, const gwqvx_info& info) {
     std::memcpy(&header, locked.View().block, sizeof header);
     if (header.biXPelsPerMeter == 0) {
         gwqvx_dib_set_resolution(dib, unit, info.x_resolution);
+    }
+}
+
+void SetFileResolution(const gwqvx_info& info, SImageMetadata* metadata) {
+    if (info.resolution_unit == GWQVX_UNIT_INCH || info.resolution_unit == GWQVX_UNIT_CENTIMETRE) {
+        metadata->resolutionUnit = info.resolution_unit;
+        metadata->resolution = info.x_resolution;
     }
 }
 

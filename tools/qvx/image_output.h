@@ -40,6 +40,10 @@ std::string WroteLine(const std::string& path, const SDibView& image, const std:
 // picture's physical size.
 void ApplyFileResolution(HGLOBAL dib, const gwqvx_info& info);
 
+// Notes the file's resolution and its unit in `metadata` when the unit is
+// inches or centimetres.
+void SetFileResolution(const gwqvx_info& info, SImageMetadata* metadata);
+
 // Whether a bitmap from the library lies whole inside its block; otherwise
 // writes the failure line for `file` to `err`.
 bool CheckBitmap(const CLockedDib& dib, const std::string& file, std::ostream& err);

@@ -1,6 +1,11 @@
 #include "tools/qvx/input_file.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/qvx/file_report.h"
 
@@ -79,6 +84,82 @@ int HexDigit(char c) {
     }
     return -1;
 }
+
+// The first bytes of every QVX file.
+constexpr char kSignature[] = "Marquelleworks Image File\n\x1a";
+
+// Whether the file's first bytes (`size` of them, fewer than the header's
+// when the file is that short) could begin a QVX file.
+bool StartsLikeQvx(const uint8_t* start, size_t size) {
+    const size_t compared = std::min(size, sizeof kSignature - 1);
+    return std::memcmp(start, kSignature, compared) == 0;
+}
+
+// The first bytes of the file read, at most `count`: standard input's, or
+// those of the file at `path`.
+std::vector<uint8_t> FileStart(const std::string& path, const CDecodedFile& file, size_t count) {
+    if (path == kStandardStream) {
+        return std::vector<uint8_t>(file.bytes.begin(),
+                                    file.bytes.begin() + std::min(file.bytes.size(), count));
+    }
+    std::vector<uint8_t> bytes(count);
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (!stream) {
+        return {};
+    }
+    bytes.resize(std::fread(bytes.data(), 1, count, stream));
+    std::fclose(stream);
+    return bytes;
+}
+
+uint64_t FileBytes(const std::string& path, const CDecodedFile& file) {
+    if (path == kStandardStream) {
+        return file.bytes.size();
+    }
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? uint64_t(status.st_size) : 0;
+}
+
+// Whether a sound file like this one could need more memory than the
+// machine has. The library makes no bitmap larger than 16 bytes a pixel of
+// the canvas (1 MiB at least) unless the file's data can fill it, and no
+// data decodes to more than 1032 times its bytes; a decode holds a few
+// such bitmaps at once. When all that fits easily, "out of memory" is the
+// library refusing a bitmap that the file names but cannot fill: the file
+// is damaged.
+bool CouldRunOutOfMemory(const std::string& path, const CDecodedFile& file) {
+    const uint64_t width = uint64_t(std::max(file.info.width, 0));
+    const uint64_t height = uint64_t(std::max(file.info.height, 0));
+    const uint64_t pixels = width * height; // below 2^62
+    const uint64_t canvas =
+        std::max<uint64_t>(uint64_t(1) << 20, std::min(pixels, UINT64_MAX / 16) * 16);
+    const uint64_t data = FileBytes(path, file) * 1032;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return true;
+    }
+    const uint64_t memory = uint64_t(pages) * uint64_t(pageSize);
+    return std::max(canvas, data) >= memory / 8;
+}
+
+} // namespace
+
+SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, int status,
+                            const gwqvx_failure& failure) {
+    if (status == GWQVX_ERR_OUT_OF_MEMORY && file.file && !CouldRunOutOfMemory(path, file)) {
+        return {ErrorReason(GWQVX_ERR_READ), GWQVX_ERR_READ};
+    }
+    if (status == GWQVX_ERR_READ && failure.block < 0) {
+        const std::vector<uint8_t> start = FileStart(path, file, sizeof kSignature - 1);
+        if (!start.empty() && !StartsLikeQvx(start.data(), start.size())) {
+            return {ErrorReason(GWQVX_ERR_BAD_FILE), GWQVX_ERR_BAD_FILE};
+        }
+    }
+    return {FailureReason(path, status, failure), status};
+}
+
+namespace {
 
 bool Refuse(const std::string& name, const std::string& reason, int code, std::ostream& err,
             CDecodedFile* file) {
@@ -159,9 +240,15 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
         gwqvx_set_progress(file->file, nullptr, nullptr);
     }
     if (status != GWQVX_OK) {
-        return Refuse(name, FailureReason(path, status, failure), status, err, file);
+        const SToolFailure why = ExplainFailure(path, *file, status, failure);
+        return Refuse(name, why.reason, why.code, err, file);
     }
     return true;
+}
+
+bool ListsALayer(CDecodedFile& file) {
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
+    return gwqvx_get_layer(file.file, 0, &layer) == GWQVX_OK;
 }
 
 int DecodeMore(CDecodedFile& file, gwqvx_item item, HGLOBAL* bitmap) {

@@ -63,6 +63,19 @@ std::string PathOfName(const std::string& name);
 bool ReadInputFile(const std::string& path, const SInputOptions& options, std::ostream& err,
                    CDecodedFile* file);
 
+// Why reading `path` (the name's path, or "-") into `file` failed with
+// `status`, in words and with the code that names the kind of failure: as
+// FailureReason says, but a file too short for the header that does not
+// begin like a QVX file is not a QVX file (ERR_BAD_FILE), and "out of
+// memory" for a file that could not need more than a fraction of the
+// machine's memory is the library refusing a bitmap larger than the file's
+// data can fill: the file is damaged (ERR_READ).
+SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, int status,
+                            const gwqvx_failure& failure);
+
+// Whether the open `file` holds the record of at least one layer.
+bool ListsALayer(CDecodedFile& file);
+
 // Decodes `item` of the open `file` again (for a command that needs a
 // second bitmap of it); the code of the failure or GWQVX_OK, the handle the
 // caller's.

@@ -1,5 +1,6 @@
 #include "tools/qvx/jpeg_writer.h"
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -46,19 +47,17 @@ bool CompressWithLibjpeg(jpeg_compress_struct* cinfo, SJpegWriteErrors* errors,
     cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, quality, TRUE);
-    SDibHeader header;
-    std::memcpy(&header, image.block, sizeof header);
-    if (header.biXPelsPerMeter > 0) {
-        // Dots per centimetre, to the JFIF header's 16 bits.
-        const int32_t y =
-            header.biYPelsPerMeter > 0 ? header.biYPelsPerMeter : header.biXPelsPerMeter;
-        const auto perCentimetre = [](int32_t perMetre) {
-            const int32_t value = (perMetre + 50) / 100;
-            return UINT16(value < 1 ? 1 : value > 65535 ? 65535 : value);
+    const SImageResolution resolution = ResolutionOf(image, source.metadata);
+    if (resolution.set) {
+        // Dots per inch when the QVX file counts in inches, else per
+        // centimetre, to the JFIF header's 16 bits.
+        const auto density = [](double value) {
+            const double rounded = std::floor(value + 0.5);
+            return UINT16(rounded < 1 ? 1 : rounded > 65535 ? 65535 : rounded);
         };
-        cinfo->density_unit = 2;
-        cinfo->X_density = perCentimetre(header.biXPelsPerMeter);
-        cinfo->Y_density = perCentimetre(y);
+        cinfo->density_unit = resolution.inch ? 1 : 2;
+        cinfo->X_density = density(resolution.x);
+        cinfo->Y_density = density(resolution.y);
     }
     jpeg_start_compress(cinfo, TRUE);
     const SImageMetadata* metadata = source.metadata;

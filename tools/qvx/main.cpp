@@ -10,6 +10,7 @@
 #include "tools/qvx/cmd_info.h"
 #include "tools/qvx/cmd_thumbnail.h"
 #include "tools/qvx/command.h"
+#include "tools/qvx/shown_name.h"
 #include "tools/qvx/staged_file.h"
 
 namespace {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
             return c->run(args);
         }
     }
-    std::fprintf(stderr, "qvx: unknown command '%s' (see 'qvx --help')\n", argv[1]);
+    std::fprintf(stderr, "qvx: unknown command %s (see 'qvx --help')\n",
+                 QuotedName(argv[1]).c_str());
     return kExitUsage;
 }

@@ -151,6 +151,9 @@ bool WriteWithLibpng(png_structp png, png_infop info, std::FILE* file, const SPn
                      PNG_RESOLUTION_METER);
     }
     const SImageMetadata* metadata = rows.source->metadata;
+    if (metadata && metadata->placed) {
+        png_set_oFFs(png, info, metadata->left, metadata->top, PNG_OFFSET_PIXEL);
+    }
     if (metadata && metadata->TiffSize() != 0 && metadata->TiffSize() <= PNG_UINT_31_MAX) {
         png_set_eXIf_1(png, info, png_uint_32(metadata->TiffSize()),
                        const_cast<png_bytep>(metadata->TiffData()));
@@ -172,7 +175,9 @@ bool WriteWithLibpng(png_structp png, png_infop info, std::FILE* file, const SPn
             rows.source->rowsWritten(y + 1, image.height);
         }
     }
-    png_write_end(png, info);
+    // The end gets no info struct: given `info` again, libpng would write its
+    // eXIf chunk a second time after the image data.
+    png_write_end(png, nullptr);
     return true;
 }
 

@@ -46,8 +46,9 @@ EPngLayout ChoosePngLayout(const SPngSource& source);
 const char* PngLayoutName(EPngLayout layout);
 
 // Writes `source` to `file` in the layout ChoosePngLayout gives, with the
-// resolution as pHYs when biXPelsPerMeter is set, the metadata's EXIF data
-// as an eXIf chunk and its texts as tEXt chunks (iTXt for texts beyond
+// resolution as pHYs when biXPelsPerMeter is set, the metadata's place on
+// the canvas as oFFs (pixels), its EXIF data as one eXIf chunk and its
+// texts as tEXt chunks (iTXt for texts beyond
 // ASCII that are UTF-8). A palette holds 2^depth
 // entries: the DIB's colour table, black where it has fewer, so that every
 // index a pixel can hold names an entry. False with the reason when libpng

@@ -87,23 +87,23 @@ std::vector<uint8_t> Values(const ExifEntry& entry, ExifByteOrder order, int siz
 }
 
 // One entry into the current directory, as libtiff's definition of the
-// tag wants it passed; entries it cannot take are left out.
-void SetEntry(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
+// tag wants it passed; entries it cannot take are left out. True when the
+// entry was set.
+bool SetEntry(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
     const TIFFField* field = TIFFFindField(tiff, entry.tag, TIFF_ANY);
     if (!field || !entry.data || entry.components == 0 ||
         !SameKind(entry.format, TIFFFieldDataType(field))) {
-        return;
+        return false;
     }
     if (entry.format == EXIF_FORMAT_ASCII) {
-        TIFFSetField(tiff, entry.tag, Ascii(entry).c_str());
-        return;
+        return TIFFSetField(tiff, entry.tag, Ascii(entry).c_str()) != 0;
     }
     const TIFFDataType type = TIFFFieldDataType(field);
     const bool real = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT ||
                       type == TIFF_DOUBLE;
     const int size = TIFFFieldSetGetSize(field);
     if (size != 1 && size != 2 && size != 4 && size != 8) {
-        return;
+        return false;
     }
     const std::vector<uint8_t> values =
         entry.format == EXIF_FORMAT_UNDEFINED || entry.format == EXIF_FORMAT_BYTE
@@ -111,28 +111,27 @@ void SetEntry(TIFF* tiff, const ExifEntry& entry, ExifByteOrder order) {
             : Values(entry, order, size, real);
     if (TIFFFieldPassCount(field)) {
         if (TIFFFieldSetGetCountSize(field) == 2) {
-            if (entry.components <= 0xFFFF) {
-                TIFFSetField(tiff, entry.tag, int(entry.components), values.data());
-            }
-        } else {
-            TIFFSetField(tiff, entry.tag, uint32_t(entry.components), values.data());
+            return entry.components <= 0xFFFF &&
+                   TIFFSetField(tiff, entry.tag, int(entry.components), values.data()) != 0;
         }
-        return;
+        return TIFFSetField(tiff, entry.tag, uint32_t(entry.components), values.data()) != 0;
     }
     const int count = TIFFFieldWriteCount(field);
     if (count == 1 && entry.components == 1) {
         if (real) {
-            TIFFSetField(tiff, entry.tag, NumberAt(entry, order, 0));
-        } else if (size == 4) {
+            return TIFFSetField(tiff, entry.tag, NumberAt(entry, order, 0)) != 0;
+        }
+        if (size == 4) {
             uint32_t value;
             std::memcpy(&value, values.data(), 4);
-            TIFFSetField(tiff, entry.tag, value);
-        } else {
-            TIFFSetField(tiff, entry.tag, int(NumberAt(entry, order, 0)));
+            return TIFFSetField(tiff, entry.tag, value) != 0;
         }
-    } else if (count > 1 && unsigned(count) == entry.components) {
-        TIFFSetField(tiff, entry.tag, values.data());
+        return TIFFSetField(tiff, entry.tag, int(NumberAt(entry, order, 0))) != 0;
     }
+    if (count > 1 && unsigned(count) == entry.components) {
+        return TIFFSetField(tiff, entry.tag, values.data()) != 0;
+    }
+    return false;
 }
 
 bool IsLeftOut(ExifTag tag) {
@@ -140,41 +139,144 @@ bool IsLeftOut(ExifTag tag) {
            tag == EXIF_TAG_EXIF_IFD_POINTER || tag == EXIF_TAG_GPS_INFO_IFD_POINTER;
 }
 
+// Tags of the first image directory that describe how the photograph's own
+// pixels or thumbnail were stored, not the picture: the TIFF file states
+// its own.
+bool DescribesStorage(uint32_t tag) {
+    switch (tag) {
+    case TIFFTAG_SUBFILETYPE:
+    case TIFFTAG_OSUBFILETYPE:
+    case TIFFTAG_IMAGEWIDTH:
+    case TIFFTAG_IMAGELENGTH:
+    case TIFFTAG_BITSPERSAMPLE:
+    case TIFFTAG_COMPRESSION:
+    case TIFFTAG_PHOTOMETRIC:
+    case TIFFTAG_THRESHHOLDING:
+    case TIFFTAG_FILLORDER:
+    case TIFFTAG_STRIPOFFSETS:
+    case TIFFTAG_SAMPLESPERPIXEL:
+    case TIFFTAG_ROWSPERSTRIP:
+    case TIFFTAG_STRIPBYTECOUNTS:
+    case TIFFTAG_MINSAMPLEVALUE:
+    case TIFFTAG_MAXSAMPLEVALUE:
+    case TIFFTAG_XRESOLUTION:
+    case TIFFTAG_YRESOLUTION:
+    case TIFFTAG_PLANARCONFIG:
+    case TIFFTAG_XPOSITION:
+    case TIFFTAG_YPOSITION:
+    case TIFFTAG_RESOLUTIONUNIT:
+    case TIFFTAG_TRANSFERFUNCTION:
+    case TIFFTAG_PREDICTOR:
+    case TIFFTAG_COLORMAP:
+    case TIFFTAG_TILEWIDTH:
+    case TIFFTAG_TILELENGTH:
+    case TIFFTAG_TILEOFFSETS:
+    case TIFFTAG_TILEBYTECOUNTS:
+    case TIFFTAG_SUBIFD:
+    case TIFFTAG_EXTRASAMPLES:
+    case TIFFTAG_SAMPLEFORMAT:
+    case TIFFTAG_JPEGIFOFFSET:
+    case TIFFTAG_JPEGIFBYTECOUNT:
+    case TIFFTAG_YCBCRCOEFFICIENTS:
+    case TIFFTAG_YCBCRSUBSAMPLING:
+    case TIFFTAG_YCBCRPOSITIONING:
+    case TIFFTAG_REFERENCEBLACKWHITE:
+    case TIFFTAG_EXIFIFD:
+    case TIFFTAG_GPSIFD:
+    case TIFFTAG_INTEROPERABILITYIFD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The creator texts that the image's directory already holds win over the
+// EXIF data's.
+bool TakenByCreatorText(uint32_t tag, const SImageMetadata& metadata) {
+    return (tag == TIFFTAG_IMAGEDESCRIPTION && !metadata.Text("Title").empty()) ||
+           (tag == TIFFTAG_SOFTWARE && !metadata.Text("Software").empty());
+}
+
+bool HasEntries(const ExifData& data, ExifIfd ifd) {
+    return data.ifd[ifd] && data.ifd[ifd]->count != 0;
+}
+
+// Writes one custom directory of the EXIF data's `ifd` (made current by
+// `create`) and answers its offset in `*offset`; 0 there when libtiff
+// knows none of its tags (a directory of no entries cannot be written).
+bool WriteCustomDirectory(TIFF* tiff, const ExifData& data, ExifIfd ifd, int (*create)(TIFF*),
+                          uint64_t* offset) {
+    if (create(tiff) != 0) {
+        return false;
+    }
+    const ExifByteOrder order = exif_data_get_byte_order(const_cast<ExifData*>(&data));
+    const ExifContent* content = data.ifd[ifd];
+    unsigned set = 0;
+    for (unsigned i = 0; i < content->count; ++i) {
+        if (!IsLeftOut(content->entries[i]->tag) && SetEntry(tiff, *content->entries[i], order)) {
+            ++set;
+        }
+    }
+    *offset = 0;
+    return set == 0 || TIFFWriteCustomDirectory(tiff, offset) != 0;
+}
+
+// Points the image's directory at a written directory, or drops the place
+// kept for one that was not written.
+void PointAt(TIFF* tiff, uint32_t tag, bool kept, uint64_t offset) {
+    if (kept && offset != 0) {
+        TIFFSetField(tiff, tag, offset);
+    } else if (kept) {
+        TIFFUnsetField(tiff, tag);
+    }
+}
+
 } // namespace
 
 bool SetTiffExifMainFields(TIFF* tiff, const SImageMetadata& metadata) {
     const ExifDataPointer data = LoadExif(metadata);
-    if (!data || data->ifd[EXIF_IFD_EXIF]->count == 0) {
+    if (!data) {
         return false;
     }
-    const ExifContent* first = data->ifd[EXIF_IFD_0];
-    for (const ExifTag tag :
-         {EXIF_TAG_MAKE, EXIF_TAG_MODEL, EXIF_TAG_DATE_TIME, EXIF_TAG_ARTIST, EXIF_TAG_COPYRIGHT}) {
-        const ExifEntry* entry = exif_content_get_entry(const_cast<ExifContent*>(first), tag);
-        if (entry && entry->format == EXIF_FORMAT_ASCII && entry->data) {
-            TIFFSetField(tiff, tag, Ascii(*entry).c_str());
+    if (const ExifContent* first = data->ifd[EXIF_IFD_0]) {
+        const ExifByteOrder order = exif_data_get_byte_order(data.get());
+        for (unsigned i = 0; i < first->count; ++i) {
+            const ExifEntry& entry = *first->entries[i];
+            if (!IsLeftOut(entry.tag) && !DescribesStorage(entry.tag) &&
+                !TakenByCreatorText(entry.tag, metadata)) {
+                SetEntry(tiff, entry, order);
+            }
         }
     }
-    TIFFSetField(tiff, TIFFTAG_EXIFIFD, uint64_t(0));
-    return true;
+    // Places for the directories' offsets, filled in once they are written.
+    const bool exif = HasEntries(*data, EXIF_IFD_EXIF);
+    const bool gps = HasEntries(*data, EXIF_IFD_GPS);
+    if (exif) {
+        TIFFSetField(tiff, TIFFTAG_EXIFIFD, uint64_t(0));
+    }
+    if (gps) {
+        TIFFSetField(tiff, TIFFTAG_GPSIFD, uint64_t(0));
+    }
+    return exif || gps;
 }
 
 bool WriteTiffExifDirectory(TIFF* tiff, const SImageMetadata& metadata) {
     const ExifDataPointer data = LoadExif(metadata);
-    if (!data || TIFFCreateEXIFDirectory(tiff) != 0) {
+    if (!data) {
         return false;
     }
-    const ExifByteOrder order = exif_data_get_byte_order(data.get());
-    const ExifContent* exif = data->ifd[EXIF_IFD_EXIF];
-    for (unsigned i = 0; i < exif->count; ++i) {
-        if (!IsLeftOut(exif->entries[i]->tag)) {
-            SetEntry(tiff, *exif->entries[i], order);
-        }
-    }
-    uint64_t offset = 0;
-    if (!TIFFWriteCustomDirectory(tiff, &offset) || !TIFFSetDirectory(tiff, 0)) {
+    uint64_t exifOffset = 0;
+    uint64_t gpsOffset = 0;
+    const bool exif = HasEntries(*data, EXIF_IFD_EXIF);
+    const bool gps = HasEntries(*data, EXIF_IFD_GPS);
+    if ((exif &&
+         !WriteCustomDirectory(tiff, *data, EXIF_IFD_EXIF, TIFFCreateEXIFDirectory, &exifOffset)) ||
+        (gps &&
+         !WriteCustomDirectory(tiff, *data, EXIF_IFD_GPS, TIFFCreateGPSDirectory, &gpsOffset)) ||
+        !TIFFSetDirectory(tiff, 0)) {
         return false;
     }
-    TIFFSetField(tiff, TIFFTAG_EXIFIFD, offset);
+    PointAt(tiff, TIFFTAG_EXIFIFD, exif, exifOffset);
+    PointAt(tiff, TIFFTAG_GPSIFD, gps, gpsOffset);
     return TIFFWriteDirectory(tiff) != 0;
 }

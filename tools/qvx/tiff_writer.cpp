@@ -110,16 +110,27 @@ void SetImageFields(TIFF* tiff, const SPngSource& source, bool grey) {
         const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    SDibHeader header;
-    std::memcpy(&header, image.block, sizeof header);
-    if (header.biXPelsPerMeter > 0) {
-        const int32_t y =
-            header.biYPelsPerMeter > 0 ? header.biYPelsPerMeter : header.biXPelsPerMeter;
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, double(header.biXPelsPerMeter) / 100.0);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(y) / 100.0);
+    SImageResolution resolution = ResolutionOf(image, source.metadata);
+    const SImageMetadata* metadata = source.metadata;
+    // The position is counted in resolution units, which cannot be negative;
+    // without a resolution the unit is the pixel.
+    const bool placed = metadata && metadata->placed && metadata->left >= 0 && metadata->top >= 0;
+    if (resolution.set) {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
+                     resolution.inch ? RESUNIT_INCH : RESUNIT_CENTIMETER);
+    } else if (placed) {
+        resolution.x = resolution.y = 1.0;
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
     }
-    if (const SImageMetadata* metadata = source.metadata) {
+    if (resolution.set || placed) {
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution.x);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution.y);
+    }
+    if (placed) {
+        TIFFSetField(tiff, TIFFTAG_XPOSITION, double(metadata->left) / resolution.x);
+        TIFFSetField(tiff, TIFFTAG_YPOSITION, double(metadata->top) / resolution.y);
+    }
+    if (metadata) {
         const std::string title = metadata->Text("Title");
         const std::string software = metadata->Text("Software");
         if (!title.empty()) {

@@ -111,12 +111,18 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
                      SIZE_T bytes) {
     struct stat info;
     if (!mapping || mapping == INVALID_HANDLE_VALUE || access != FILE_MAP_READ || offsetHigh != 0 ||
-        offsetLow != 0 || bytes != 0 || ::fstat(Descriptor(mapping), &info) != 0 ||
-        info.st_size <= 0 || uint64_t(info.st_size) > SIZE_MAX) {
+        offsetLow != 0 || ::fstat(Descriptor(mapping), &info) != 0 || info.st_size <= 0 ||
+        uint64_t(info.st_size) > SIZE_MAX) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const size_t length = size_t(info.st_size);
+    // The first `bytes` bytes (0: the whole file). A file shorter than
+    // that, now or while it is copied, gives no view.
+    if (bytes > size_t(info.st_size)) {
+        SetLastError(ERROR_READ_FAULT);
+        return nullptr;
+    }
+    const size_t length = bytes != 0 ? bytes : size_t(info.st_size);
     size_t mapped = length;
     void* view = MapCopy(&mapped);
     if (!view) {

@@ -123,6 +123,17 @@ bool IsRegularFile(HANDLE file) {
     return !Invalid(file) && ::fstat(Descriptor(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool FileStampOf(HANDLE file, SFileStamp* stamp) {
+    struct stat info;
+    if (Invalid(file) || ::fstat(Descriptor(file), &info) != 0) {
+        return false;
+    }
+    // The change time moves with every write and truncation.
+    stamp->size = uint64_t(info.st_size);
+    stamp->changed = uint64_t(info.st_ctim.tv_sec) * 1000000000u + uint64_t(info.st_ctim.tv_nsec);
+    return true;
+}
+
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void*) {
     if (read) {
         *read = 0;

@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "platform/block_reuse.h"
+#include "platform/decode_limits.h"
 #include "platform/posix/huge_mapping.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -200,6 +201,7 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
         return 0;
     }
     heap.liveBytes += bytes;
+    NoteThreadMemory(int64_t(bytes));
     if (heap.liveBytes > heap.peakBytes) {
         heap.peakBytes = heap.liveBytes;
     }
@@ -246,6 +248,7 @@ HGLOBAL GlobalFree(HGLOBAL block) {
         size = found->size;
         mapped = found->mapped;
         heap.liveBytes -= found->size;
+        NoteThreadMemory(-int64_t(found->size));
         heap.blocks.erase(block);
     }
     if (mapped) {

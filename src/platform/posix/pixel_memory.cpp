@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/decode_limits.h"
 #include "platform/posix/huge_mapping.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool RecyclePages(void* pages, size_t length) {
 }
 
 void* AllocatePixels(size_t bytes) {
-    if (bytes > SIZE_MAX - kHeader - kHugePage) {
+    if (bytes > SIZE_MAX - kHeader - kHugePage || !AdmitBlock(bytes)) {
         return nullptr;
     }
     uint8_t* base = nullptr;
@@ -107,6 +108,7 @@ void* AllocatePixels(size_t bytes) {
         madvise(mapped, length, MADV_HUGEPAGE); // a hint: small pages serve too
         base = static_cast<uint8_t*>(mapped);
         header = SPixelHeader{length, kMapped};
+        NoteThreadMemory(int64_t(length));
     }
     *reinterpret_cast<SPixelHeader*>(base) = header;
     return base + kHeader;
@@ -118,6 +120,7 @@ void FreePixels(void* pixels) {
     }
     SPixelHeader* header = HeaderOf(pixels);
     if (header->kind == kMapped) {
+        NoteThreadMemory(-int64_t(header->mapped));
         if (!RecyclePages(header, header->mapped)) {
             ReleaseHugeMapping(header, header->mapped);
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/dib.h"
 #include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
 #include "reader/channels/decompress.h"
@@ -28,13 +29,12 @@ uint64_t ChannelBytes(int64_t width, int64_t height, uint16_t depth) {
     return height <= 0 ? 0 : ChannelRowBytes(width, depth) * uint64_t(height);
 }
 
+// The allowance follows the canvas a decode makes, not the size the file
+// declares: the canvas keeps the low 16 bits of each side (DibSide), so a
+// declared width of 10^9 makes a canvas 51,712 pixels wide.
 uint64_t CanvasAllowance(const SReadContext& context) {
-    const uint64_t width = uint64_t(std::max<int64_t>(context.width, 0));
-    const uint64_t height = uint64_t(std::max<int64_t>(context.height, 0));
-    const uint64_t pixels = width * height; // below 2^62
-    if (pixels > UINT64_MAX / kBitmapBytesPerCanvasPixel) {
-        return UINT64_MAX;
-    }
+    const uint64_t pixels =
+        uint64_t(DibSide(uint32_t(context.width))) * DibSide(uint32_t(context.height));
     return std::max(kBitmapFloorBytes, pixels * kBitmapBytesPerCanvasPixel);
 }
 

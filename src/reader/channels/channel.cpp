@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/decode_limits.h"
 #include "platform/dib_layout.h"
 #include "reader/channels/channel_rows.h"
 #include "reader/channels/decompress.h"
@@ -15,7 +16,7 @@ namespace {
 // A new zeroed block of `size` bytes, locked; null (and no block) when it
 // cannot be had.
 uint8_t* AllocateLocked(uint64_t size, HGLOBAL* block) {
-    *block = GlobalAlloc(GHND, static_cast<SIZE_T>(size));
+    *block = AdmitBlock(size) ? GlobalAlloc(GHND, static_cast<SIZE_T>(size)) : 0;
     uint8_t* memory = *block ? static_cast<uint8_t*>(GlobalLock(*block)) : nullptr;
     if (!memory && *block) {
         GlobalFree(*block);

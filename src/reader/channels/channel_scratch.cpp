@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/decode_limits.h"
 #include "platform/global_block.h"
 
 namespace {
@@ -27,7 +28,7 @@ uint8_t* ScratchBytes(SChannelScratch& scratch, uint64_t size) {
     }
     FreeLocked(scratch.handle, scratch.bytes);
     scratch.size = 0;
-    if (size > SIZE_MAX - kHeaderRoom) {
+    if (size > SIZE_MAX - kHeaderRoom || !AdmitBlock(size + kHeaderRoom)) {
         return nullptr;
     }
     scratch.handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size + kHeaderRoom));
