@@ -12,27 +12,6 @@ import pytest
 import gwqvx
 
 
-def _library_has_limits():
-    try:
-        gwqvx.open(Path(__file__).parents[2] / "examples" / "sample.qvx", max_width=1).close()
-    except gwqvx.LimitError:
-        return True
-    return False
-
-
-def _library_reads_streams():
-    try:
-        gwqvx._gwqvx.File.open_stream(io.BytesIO(b""), 0, 0, 0, 0, 0)
-    except gwqvx.Error as error:
-        return error.code != 650
-    return True
-
-
-# Until the library's limits and stream input are in the tree.
-needs_limits = pytest.mark.skipif(not _library_has_limits(), reason="library without limits")
-needs_streams = pytest.mark.skipif(not _library_reads_streams(), reason="library without streams")
-
-
 def decoded_files(files, sample):
     """The readable files of the test set with the reference made of them."""
     return [sample, files / "exif.qvx"] + sorted((files / "mixed").glob("*.qvx"))
@@ -180,7 +159,6 @@ def test_errors_carry_the_librarys_reason(tmp_path, sample):
         gwqvx.open(12)
 
 
-@needs_limits
 def test_limits(sample):
     with pytest.raises(gwqvx.LimitError) as caught:
         gwqvx.open(sample, max_pixels=320 * 200 - 1)
@@ -197,7 +175,6 @@ def test_limits(sample):
         gwqvx.open(sample, max_size=5)
 
 
-@needs_streams
 def test_a_failing_file_object_raises_with_its_cause(sample):
     data = sample.read_bytes()
 
