@@ -143,6 +143,19 @@ struct SPythonStream {
             error = e.value();
         }
     }
+    // A C++ exception must not cross the library: kept as a Python error.
+    void Keep(const std::exception& e, const char* call) {
+        if (error && !error.is_none()) {
+            return;
+        }
+        try {
+            error = py::module_::import("builtins")
+                        .attr("TypeError")(std::string("gwqvx: the file object's ") + call +
+                                           "() gave an unusable answer (" + e.what() + ")");
+        } catch (...) {
+            PyErr_Clear();
+        }
+    }
 
     static int64_t Read(void* user, void* buffer, size_t count) {
         auto* self = static_cast<SPythonStream*>(user);
@@ -173,6 +186,9 @@ struct SPythonStream {
         } catch (py::error_already_set& e) {
             self->Keep(e);
             return -1;
+        } catch (const std::exception& e) {
+            self->Keep(e, self->readinto ? "readinto" : "read");
+            return -1;
         }
     }
 
@@ -185,6 +201,9 @@ struct SPythonStream {
         } catch (py::error_already_set& e) {
             self->Keep(e);
             return -1;
+        } catch (const std::exception& e) {
+            self->Keep(e, "seek");
+            return -1;
         }
     }
 
@@ -192,9 +211,18 @@ struct SPythonStream {
         auto* self = static_cast<SPythonStream*>(user);
         py::gil_scoped_acquire gil;
         try {
-            return self->file.attr("seek")(0, 2).cast<int64_t>();
+            // seek() of some file objects answers None: the end is then what
+            // tell() says.
+            py::object end = self->file.attr("seek")(0, 2);
+            if (end.is_none()) {
+                end = self->file.attr("tell")();
+            }
+            return end.cast<int64_t>();
         } catch (py::error_already_set& e) {
             self->Keep(e);
+            return -1;
+        } catch (const std::exception& e) {
+            self->Keep(e, "tell");
             return -1;
         }
     }

@@ -184,11 +184,36 @@ def test_a_failing_file_object_raises_with_its_cause(sample):
                 raise OSError("disk went away")
             return super().readinto(buffer)
 
-    with pytest.raises(gwqvx.Error) as caught:
-        with gwqvx.open(Failing(data)) as qvx:
-            qvx.image()
-    assert isinstance(caught.value.__cause__, OSError)
-    assert "disk went away" in str(caught.value.__cause__)
+    class WrongAnswer(io.BytesIO):
+        def readinto(self, buffer):
+            return "many"
+
+    class TooMuch(io.BytesIO):
+        def readinto(self, buffer):
+            super().readinto(buffer)
+            return len(buffer) + 1
+
+    class TextRead:  # read() only, giving str
+        def read(self, count):
+            return "x" * count
+
+        def seek(self, offset, whence=0):
+            return 50000 if whence == 2 else offset
+
+    for source, cause in ((Failing(data), OSError), (WrongAnswer(data), TypeError),
+                          (TooMuch(data), None), (TextRead(), TypeError)):
+        with pytest.raises(gwqvx.Error) as caught:
+            with gwqvx.open(source) as qvx:
+                qvx.image()
+        if cause:
+            assert isinstance(caught.value.__cause__, cause), type(source)
+
+    class QuietSeek(io.BytesIO):  # seek() that answers None, as some wrappers do
+        def seek(self, offset, whence=0):
+            super().seek(offset, whence)
+
+    with gwqvx.open(QuietSeek(data)) as qvx, gwqvx.open(data) as same:
+        assert np.array_equal(qvx.image(), same.image())
 
 
 HOSTILE = r"""
