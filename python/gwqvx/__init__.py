@@ -42,6 +42,8 @@ __all__ = [
     "AbsentError",
     "NotRasterError",
     "DEFAULT_LIMITS",
+    "NO_LIMITS",
+    "exif_tags",
     "library_path",
     "library_version",
 ]

@@ -324,3 +324,27 @@ def test_layers_of_every_kind(files):
                     with pytest.raises(gwqvx.NotRasterError):
                         layer.image()
     assert kinds == {"raster", "vector", "adjustment"}
+
+
+LOOKUP = "import gwqvx; print(gwqvx.library_path)"
+
+
+@pytest.mark.skipif(sys.prefix == sys.base_prefix, reason="writes into the venv only")
+def test_the_library_is_found_beside_the_package_or_named(tmp_path):
+    import os
+    import shutil
+
+    env = {k: v for k, v in os.environ.items() if k != "GWQVX_LIBRARY"}
+    library = Path(gwqvx.library_path).resolve()
+    beside = Path(gwqvx.__file__).parent / "libgwqvx.so.1"
+    shutil.copy(library, beside)
+    try:
+        done = subprocess.run([sys.executable, "-c", LOOKUP], env=env, capture_output=True,
+                              text=True, cwd=tmp_path)
+        assert done.returncode == 0, done.stderr
+        assert Path(done.stdout.strip()) == beside
+    finally:
+        beside.unlink()
+    env["GWQVX_LIBRARY"] = str(tmp_path / "nowhere.so")
+    done = subprocess.run([sys.executable, "-c", LOOKUP], env=env, capture_output=True, text=True)
+    assert done.returncode != 0 and "GWQVX_LIBRARY" in done.stderr and "nowhere.so" in done.stderr
