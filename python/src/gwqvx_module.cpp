@@ -102,10 +102,9 @@ void Load(const std::string& path) {
     const uint32_t version = library.gwqvx_version();
     if ((version >> 16) != GWQVX_VERSION_MAJOR || version < uint32_t(GWQVX_VERSION)) {
         dlclose(handle);
-        throw std::runtime_error("gwqvx: " + path + " is version " +
-                                 std::to_string(version >> 16) + "." +
-                                 std::to_string((version >> 8) & 0xFF) + "; the module needs " +
-                                 std::to_string(GWQVX_VERSION_MAJOR) + "." +
+        throw std::runtime_error("gwqvx: " + path + " is version " + std::to_string(version >> 16) +
+                                 "." + std::to_string((version >> 8) & 0xFF) +
+                                 "; the module needs " + std::to_string(GWQVX_VERSION_MAJOR) + "." +
                                  std::to_string(GWQVX_VERSION_MINOR) + " or a later minor");
     }
     g_library = library;
@@ -117,10 +116,9 @@ void Load(const std::string& path) {
     const char* text = failure.size && library.gwqvx_failure_text
                            ? library.gwqvx_failure_text(&failure)
                            : library.gwqvx_error_text(code);
-    py::object error =
-        (*g_errorFactory)(code, name ? py::str(name) : py::str("unknown"), py::str(text),
-                          failure.block, failure.block_offset, failure.offset,
-                          bool(failure.from_file));
+    py::object error = (*g_errorFactory)(code, name ? py::str(name) : py::str("unknown"),
+                                         py::str(text), failure.block, failure.block_offset,
+                                         failure.offset, bool(failure.from_file));
     if (!cause.is_none()) {
         error.attr("__cause__") = cause;
     }
@@ -443,8 +441,7 @@ private:
         return py::make_tuple(rect.left, rect.top, rect.right, rect.bottom);
     }
 
-    template <typename Opener>
-    void Open(Opener open) {
+    template <typename Opener> void Open(Opener open) {
         gwqvx_failure failure = GWQVX_FAILURE_INIT;
         gwqvx_status status;
         {
@@ -459,8 +456,7 @@ private:
 
     // Runs `call` on the open file with the GIL released and the file's
     // mutex held; raises gwqvx.Error on failure, except for `allowed`.
-    template <typename Caller>
-    gwqvx_status Call(Caller call, gwqvx_status allowed = GWQVX_OK) {
+    template <typename Caller> gwqvx_status Call(Caller call, gwqvx_status allowed = GWQVX_OK) {
         gwqvx_status status;
         gwqvx_failure failure = GWQVX_FAILURE_INIT;
         bool closed = false;
@@ -516,10 +512,12 @@ PYBIND11_MODULE(_gwqvx, m) {
     m.doc() = "The native half of gwqvx: use the gwqvx package, not this module.";
 
     m.def("load", &Load, py::arg("path"), "Loads the gwqvx shared library at `path`.");
-    m.def("loaded_path", [] { return g_library.path; },
-          "The path of the loaded library, empty before load().");
-    m.def("library_version", [] { return Library().gwqvx_version(); },
-          "The loaded library's version, packed as (major << 16) | (minor << 8) | patch.");
+    m.def(
+        "loaded_path", [] { return g_library.path; },
+        "The path of the loaded library, empty before load().");
+    m.def(
+        "library_version", [] { return Library().gwqvx_version(); },
+        "The loaded library's version, packed as (major << 16) | (minor << 8) | patch.");
     m.def("can_stream", [] { return Library().gwqvx_open_stream != nullptr; });
     m.def("set_error_factory", [](py::object factory) {
         delete g_errorFactory;
@@ -546,8 +544,7 @@ PYBIND11_MODULE(_gwqvx, m) {
             py::arg("max_memory"), py::arg("max_threads"))
         .def_static(
             "open_memory",
-            [](py::bytes data, uint32_t w, uint32_t h, uint64_t p, uint64_t mem,
-               uint32_t threads) {
+            [](py::bytes data, uint32_t w, uint32_t h, uint64_t p, uint64_t mem, uint32_t threads) {
                 return CFile::OpenMemory(data, OptionsOf(w, h, p, mem, threads));
             },
             py::arg("data"), py::arg("max_width"), py::arg("max_height"), py::arg("max_pixels"),
@@ -558,8 +555,8 @@ PYBIND11_MODULE(_gwqvx, m) {
                uint32_t threads) {
                 return CFile::OpenStream(source, OptionsOf(w, h, p, mem, threads));
             },
-            py::arg("source"), py::arg("max_width"), py::arg("max_height"),
-            py::arg("max_pixels"), py::arg("max_memory"), py::arg("max_threads"))
+            py::arg("source"), py::arg("max_width"), py::arg("max_height"), py::arg("max_pixels"),
+            py::arg("max_memory"), py::arg("max_threads"))
         .def("close", &CFile::Close)
         .def_property_readonly("closed", &CFile::Closed)
         .def("info", &CFile::Info)

@@ -3,7 +3,7 @@ one thread, then by 4 Python threads at once, each a whole open and
 image() call. Prints the ratio of the threaded time to the serial time
 (0.25 would be perfect scaling on 4 cores), with each decode on its calling
 thread (max_threads=1) and with the library's own choice. Each figure is the
-best of five rounds of both, after a warm-up round. The same four decodes in
+best of five rounds of both, after warm-up rounds. The same four decodes in
 four worker processes give the machine's own scaling (memory and caches
 shared), which threads can match but not beat. Reports only.
     python3 bench_threads.py FOLDER   (qvx_python_files's folder)"""
@@ -57,8 +57,9 @@ def main():
         path.read_bytes()
     cores = len(os.sched_getaffinity(0))
     for threads, label in ((1, "max_threads=1"), (0, "library's choice")):
-        serial(paths, threads)  # warm the library's memory too
-        parallel(paths, threads)
+        serial(paths, threads)  # warm the library's memory and the page cache
+        for _ in range(3):
+            parallel(paths, threads)
         one = four = float("inf")
         for _ in range(5):
             one = min(one, serial(paths, threads))

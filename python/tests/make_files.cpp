@@ -38,10 +38,9 @@ bool Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> ExifPicture() {
-    const ByteWriter creator = CreatorBlock({CreatorText(0, "Evening over the hills"),
-                                             CreatorText(3, "gwqvx python tests"),
-                                             CreatorText(4, "caf\xc3\xa9 au lait"),
-                                             CreatorText(5, "A longer description.")});
+    const ByteWriter creator = CreatorBlock(
+        {CreatorText(0, "Evening over the hills"), CreatorText(3, "gwqvx python tests"),
+         CreatorText(4, "caf\xc3\xa9 au lait"), CreatorText(5, "A longer description.")});
     return LayeredFileOf(sample::SamplePicture(),
                          {creator, CompositeBankOf({sample::SampleThumbnail()}),
                           ExtendedDataBlock({ValueField(1), ExifField(SmallExifData())})})
