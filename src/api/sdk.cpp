@@ -81,6 +81,8 @@ public:
                 m_source = std::make_unique<CKFileDisk>(file.path.c_str());
             }
             m_watched = std::make_unique<CKFileWatched>(*m_source);
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (...) {
             m_source.reset();
         }
@@ -402,9 +404,16 @@ gwqvx_status ReadExif(gwqvx_file& file) {
         const CSourceRead read(file);
         std::vector<uint8_t> bytes;
         SDecodeResult result;
+        const uint64_t shortages = MemoryShortages();
         {
             const CExifFieldCapture capture(&bytes);
             result = Decode(read, SettingsOf(file, EDecodeMode::kFileInfo, true));
+        }
+        if (result.error == ERR_NONE && MemoryShortages() != shortages) {
+            // The parser leaves out what it could not allocate: the tree
+            // may be missing or partial. Nothing is kept, and the next call
+            // reads it again.
+            result.error = ERR_OUT_OF_MEMORY;
         }
         if (result.error != ERR_NONE) {
             ReleaseDecodeResult(result);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "blend/blend_tables.h"
+#include "platform/decode_limits.h"
 #include "platform/dib.h"
 
 namespace {
@@ -76,7 +77,9 @@ KelvorErrorCode StartPlane(HGLOBAL transparency, const RECT& imageRect, HGLOBAL*
     if (!source.Data()) {
         return ERR_BAD_PARAMETER;
     }
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(source.Size()));
+    HGLOBAL copy = AdmitBlock(source.Size())
+                       ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(source.Size()))
+                       : 0;
     if (!copy) {
         return ERR_OUT_OF_MEMORY;
     }

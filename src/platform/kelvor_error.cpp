@@ -61,4 +61,22 @@ KelvorErrorCode CaughtErrorCode() noexcept {
 }
 
 CErrorAutoThrow::CErrorAutoThrow(const CKException& caught) noexcept
-    : m_held(true), m_exception(caught) {}
+    : m_held(true), m_exception(caught) {
+    if (caught.Code() == ERR_OUT_OF_MEMORY) {
+        NoteMemoryShortage();
+    }
+}
+
+namespace {
+
+thread_local uint64_t t_memoryShortages = 0;
+
+} // namespace
+
+uint64_t MemoryShortages() noexcept {
+    return t_memoryShortages;
+}
+
+void NoteMemoryShortage() noexcept {
+    ++t_memoryShortages;
+}

@@ -55,6 +55,14 @@ inline void RaiseIfError(KelvorErrorCode code) {
 // ERR_OUT_OF_MEMORY, anything else ERR_BAD_PARAMETER.
 KelvorErrorCode CaughtErrorCode() noexcept;
 
+// How many times memory ran out on this thread: a failed allocation of the
+// memory library, an out-of-memory code held by a CErrorAutoThrow. Parts
+// that do without what they could not allocate (the EXIF parser skips such
+// records) keep their answers; a caller that must not take a partial result
+// for the whole compares the count before and after.
+uint64_t MemoryShortages() noexcept;
+void NoteMemoryShortage() noexcept;
+
 // Holds at most one CKException and answers its code (0 when empty).
 class CErrorAutoThrow {
 public:

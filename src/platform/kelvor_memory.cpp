@@ -92,12 +92,14 @@ uint32_t KmmReleaseField(uint32_t field) {
 KmmAccessor _KMM_GlobalAlloc(UINT flags, SIZE_T size, const char*, int) {
     HGLOBAL block = GlobalAlloc(flags, size);
     if (!block) {
+        NoteMemoryShortage();
         return KMM_NULL;
     }
     try {
         return Track(HandleValue(block), true);
     } catch (...) { // the count could not be kept: the block is given back
         GlobalFree(block);
+        NoteMemoryShortage();
         return KMM_NULL;
     }
 }

@@ -222,11 +222,11 @@ bool WriteCustomDirectory(TIFF* tiff, const ExifData& data, ExifIfd ifd, int (*c
 }
 
 // Points the image's directory at a written directory, or drops the place
-// kept for one that was not written.
-void PointAt(TIFF* tiff, uint32_t tag, bool kept, uint64_t offset) {
-    if (kept && offset != 0) {
+// kept for one that was not written (offset 0).
+void PointAt(TIFF* tiff, uint32_t tag, uint64_t offset) {
+    if (offset != 0) {
         TIFFSetField(tiff, tag, offset);
-    } else if (kept) {
+    } else {
         TIFFUnsetField(tiff, tag);
     }
 }
@@ -265,18 +265,28 @@ bool WriteTiffExifDirectory(TIFF* tiff, const SImageMetadata& metadata) {
     if (!data) {
         return false;
     }
-    uint64_t exifOffset = 0;
-    uint64_t gpsOffset = 0;
-    const bool exif = HasEntries(*data, EXIF_IFD_EXIF);
-    const bool gps = HasEntries(*data, EXIF_IFD_GPS);
-    if ((exif &&
-         !WriteCustomDirectory(tiff, *data, EXIF_IFD_EXIF, TIFFCreateEXIFDirectory, &exifOffset)) ||
-        (gps &&
-         !WriteCustomDirectory(tiff, *data, EXIF_IFD_GPS, TIFFCreateGPSDirectory, &gpsOffset)) ||
-        !TIFFSetDirectory(tiff, 0)) {
-        return false;
+    // One custom directory at a time, each followed by the image's
+    // directory pointing at it: libtiff keeps the values of a custom
+    // directory made while another is current.
+    const struct {
+        ExifIfd ifd;
+        int (*create)(TIFF*);
+        uint32_t tag;
+    } directories[] = {{EXIF_IFD_EXIF, TIFFCreateEXIFDirectory, TIFFTAG_EXIFIFD},
+                       {EXIF_IFD_GPS, TIFFCreateGPSDirectory, TIFFTAG_GPSIFD}};
+    for (const auto& directory : directories) {
+        if (!HasEntries(*data, directory.ifd)) {
+            continue;
+        }
+        uint64_t offset = 0;
+        if (!WriteCustomDirectory(tiff, *data, directory.ifd, directory.create, &offset) ||
+            !TIFFSetDirectory(tiff, 0)) {
+            return false;
+        }
+        PointAt(tiff, directory.tag, offset);
+        if (!TIFFWriteDirectory(tiff)) {
+            return false;
+        }
     }
-    PointAt(tiff, TIFFTAG_EXIFIFD, exif, exifOffset);
-    PointAt(tiff, TIFFTAG_GPSIFD, gps, gpsOffset);
-    return TIFFWriteDirectory(tiff) != 0;
+    return true;
 }
