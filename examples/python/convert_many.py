@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """Converts (or thumbnails) a folder of QVX files to PNG on a Dask cluster.
 
-    /usr/bin/python3 examples/python/convert_many.py IN_DIR OUT_DIR
-    /usr/bin/python3 examples/python/convert_many.py IN_DIR OUT_DIR --thumbnail --workers 8
-    /usr/bin/python3 examples/python/convert_many.py IN_DIR OUT_DIR --scheduler tcp://host:8786
+    python convert_many.py IN_DIR OUT_DIR
+    python convert_many.py IN_DIR OUT_DIR --thumbnail --workers 8
+    python convert_many.py IN_DIR OUT_DIR --scheduler tcp://host:8786
+
+`python` is the one the gwqvx package is installed for: a venv made with
+`/usr/bin/python3 -m venv --system-site-packages` (Debian's Python, whose
+NumPy, Pillow and Dask it sees), or /usr/bin/python3 itself.
 
 Without --scheduler it starts a LocalCluster of worker processes on this
 machine (--workers, one thread each: every decode already releases the GIL,
