@@ -20,7 +20,8 @@ if "GWQVX_LIBRARY" not in os.environ and (BUILD / "libgwqvx.so").exists():
 def _tool(name: str) -> Path:
     path = BUILD / name
     if not path.exists():
-        pytest.fail(f"{path} is missing: build the tree first (make build)")
+        pytest.fail(f"{path} is missing: make build, then "
+                    f"cmake --build {BUILD} --target qvx qvx_python_files")
     return path
 
 
