@@ -6,13 +6,16 @@
 #   scripts/install-deps.sh --wine    also wine with its 32-bit half, to run
 #                                     the DLL's host test
 #   scripts/install-deps.sh --docs    also doxygen, for the API reference
+#   scripts/install-deps.sh --ora     also Krita (with a virtual X server and
+#                                     its Python scripting) and MyPaint, which
+#                                     open the tool's OpenRaster files in CI
 #   scripts/install-deps.sh --python  also Debian's Python with what the gwqvx
 #                                     package, its tests and examples need
 # Runs apt-get as root or through password-less sudo; otherwise prints the
 # command to run and fails.
 set -eu
 
-packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev pngcheck exiv2 python3-pil"
+packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev pngcheck exiv2 python3-pil libzip-dev"
 for option in "$@"; do
     case "$option" in
     --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
@@ -20,6 +23,7 @@ for option in "$@"; do
     --bench) packages="$packages libbenchmark-dev" ;;
     --docs) packages="$packages doxygen" ;;
     --wine) packages="$packages wine wine64 wine32:i386" ;;
+    --ora) packages="$packages krita xvfb xauth python3-pyqt5 mypaint python3-numpy" ;;
     --python) packages="$packages python3 python3-dev python3-venv python3-setuptools python3-wheel python3-build python3-numpy python3-pil python3-pytest python3-dask python3-distributed pybind11-dev" ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
