@@ -3,9 +3,9 @@ one thread, then by 4 Python threads at once, each a whole open and
 image() call. Prints the ratio of the threaded time to the serial time
 (0.25 would be perfect scaling on 4 cores), with each decode on its calling
 thread (max_threads=1) and with the library's own choice. Each figure is the
-best of five rounds of both, after warm-up rounds. The same four decodes in
-four worker processes give the machine's own scaling (memory and caches
-shared), which threads can match but not beat. Reports only.
+best of five rounds of both, after warm-up rounds (see main). The same four
+decodes in four worker processes give the machine's own scaling (memory and
+caches shared), which threads can match but not beat. Reports only.
     python3 bench_threads.py FOLDER   (qvx_python_files's folder)"""
 
 import multiprocessing
@@ -57,8 +57,14 @@ def main():
         path.read_bytes()
     cores = len(os.sched_getaffinity(0))
     for threads, label in ((1, "max_threads=1"), (0, "library's choice")):
-        serial(paths, threads)  # warm the library's memory and the page cache
-        for _ in range(3):
+        # Warm the page cache and the C allocator: in a fresh process the
+        # first rounds of threads are slower (0.29 s instead of 0.18 s for
+        # the four on this bench's first machine), until glibc's malloc has
+        # raised its mmap threshold past the decodes' blocks and stops
+        # mapping and unmapping them (MALLOC_MMAP_THRESHOLD_=33554432 makes
+        # the first rounds as fast).
+        serial(paths, threads)
+        for _ in range(8):
             parallel(paths, threads)
         one = four = float("inf")
         for _ in range(5):
