@@ -30,4 +30,7 @@ export GWQVX_LIBRARY="$build/libgwqvx.so" GWQVX_BUILD="$build" GWQVX_TEST_FILES=
 # From outside python/, so that the installed package is the one imported.
 cd "$build"
 "$venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests"
-"$venv/bin/python" "$root/python/tests/bench_threads.py" "$files"
+# The bench's figure is for 4 cores: on a larger machine it runs on 4 of them.
+pin=""
+[ "$(nproc)" -gt 4 ] && command -v taskset >/dev/null 2>&1 && pin="taskset -c 0-3"
+$pin "$venv/bin/python" "$root/python/tests/bench_threads.py" "$files"
