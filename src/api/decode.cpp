@@ -68,6 +68,8 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     }
     result.attached = true;
     request.conduit.KeepCoverage(settings.coverageWanted);
+    request.state.layerReading = settings.layerReading;
+    request.state.pixelLayer = settings.pixelLayer;
     {
         CProgressScope scope(request.state, settings.progress);
         result.error = run(request);
@@ -110,6 +112,8 @@ KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
     std::memset(&state, 0, sizeof state);
     state.size = sizeof state;
     state.table = conduit.Conduit();
+    state.layerReading = settings.layerReading;
+    state.pixelLayer = settings.pixelLayer;
     CProgressScope scope(state, settings.progress);
     return RunReader(conduit, state, file, settings.decoder, settings.pause);
 }

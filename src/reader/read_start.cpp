@@ -13,6 +13,8 @@ SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch) {
     SReadContext context{};
     context.file = state->file;
     context.scratch = scratch.Get();
+    context.layerReading = state->layerReading;
+    context.pixelLayer = state->pixelLayer;
     if (state->progress.callback) {
         context.progress = &state->progress;
         ReportProgress(context.progress, 0, 100);

@@ -225,7 +225,6 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
         return Refuse(name, "nothing on standard input", GWQVX_ERR_BAD_FILE, err, file);
     }
     gwqvx_options open = GWQVX_OPTIONS_INIT;
-    open.decoder = &file->decoder;
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
     int status = standardInput ? gwqvx_open_memory(file->bytes.data(), file->bytes.size(), &open,
                                                    &file->file, &failure)

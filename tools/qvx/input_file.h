@@ -1,8 +1,8 @@
 // How a command reads its QVX file: the name checked first ("-" being
 // standard input, read whole into memory since the reader seeks, and a
 // file:// URI the file it names), the file opened through the library's C
-// interface, the tool's host decoder for composites stored as encoded
-// streams, a progress bar while a large file is decoded on a terminal, and
+// interface (whose own decoders read composites stored as JPEG or PNG
+// streams), a progress bar while a large file is decoded on a terminal, and
 // the failure line.
 #pragma once
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "tools/qvx/error_text.h"
-#include "tools/qvx/host_decoder.h"
 #include "tools/qvx/library.h"
 #include "tools/qvx/progress_bar.h"
 
@@ -33,7 +32,6 @@ public:
     CDecodedFile(const CDecodedFile&) = delete;
     CDecodedFile& operator=(const CDecodedFile&) = delete;
 
-    CToolHostDecoder decoder;   // the open file's, for as long as it is open
     std::vector<uint8_t> bytes; // standard input's bytes, which the open file reads
     gwqvx_file* file = nullptr;
     gwqvx_info info = GWQVX_INFO_INIT;
