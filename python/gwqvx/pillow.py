@@ -17,7 +17,8 @@ transparent); ``im.seek(i)`` goes to one.
 "layer_index" (the layer's index among all layers, ``gwqvx`` ``Layer.index``),
 "blend_mode", "opacity" and "visible".
 
-A damaged QVX file raises OSError with the library's reason (its
+When the layers' records cannot be read, the picture is the only frame and
+``im.info["layers_error"]`` says why. A damaged QVX file raises OSError with the library's reason (its
 ``__cause__`` is the ``gwqvx.Error``); a file that is not QVX is left to the
 other plugins. The limits are ``gwqvx.DEFAULT_LIMITS``; set
 ``gwqvx.pillow.LIMITS`` to change them.
@@ -69,7 +70,13 @@ class QvxImageFile(ImageFile.ImageFile):
         except gwqvx.Error as error:
             raise _os_error(error) from error
         info = self._qvx.info
-        self._layers = self._qvx.raster_layers
+        try:
+            self._layers = self._qvx.raster_layers
+        except gwqvx.Error as error:
+            # The picture may still decode (a stored composite): it stays
+            # frame 0, the reason the layers are missing in info.
+            self._layers = []
+            self.info["layers_error"] = str(error)
         self._frame = 0
         # Pillow's load() drops self.fp; seek() gives it back.
         self._fp = self.fp

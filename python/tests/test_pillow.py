@@ -139,3 +139,4 @@ def test_every_layer_is_a_frame_even_an_empty_one(files):
                                       expected[frame - 1])
                 empty += 0 in im.size
     assert empty > 0 and stores_none > 0
+
