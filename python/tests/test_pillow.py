@@ -140,3 +140,13 @@ def test_every_layer_is_a_frame_even_an_empty_one(files):
                 empty += 0 in im.size
     assert empty > 0 and stores_none > 0
 
+
+
+def test_unreadable_layers_leave_the_picture(sample, monkeypatch):
+    def unreadable(self):
+        raise gwqvx.FormatError(202, "ERR_READ", "file ends early or is damaged")
+
+    monkeypatch.setattr(gwqvx.QvxFile, "raster_layers", property(unreadable))
+    with Image.open(sample) as im, gwqvx.open(sample) as qvx:
+        assert im.n_frames == 1 and "ERR_READ" in im.info["layers_error"]
+        assert np.array_equal(np.asarray(im), qvx.image())
