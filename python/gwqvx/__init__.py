@@ -162,23 +162,23 @@ class Limits:
     A file whose canvas, composite, thumbnail or layer exceeds one of them
     raises ``LimitError`` before anything large is allocated for it.
 
-    The defaults (``DEFAULT_LIMITS``) fit every picture a person paints and
-    keep a hostile file from taking the machine's memory:
+    The defaults (``DEFAULT_LIMITS``, the same as the ``qvx`` tool's) fit
+    every picture a person paints and keep a hostile file from taking the
+    machine's memory:
 
-    * ``max_width`` = ``max_height`` = 65535 pixels,
-    * ``max_pixels`` = 178,956,970 (width times height; Pillow's own ceiling
-      for one image),
-    * ``max_memory`` = 2 GiB (bytes one decode may allocate at once, its
+    * ``max_pixels`` = 2**28 = 268,435,456 (width times height),
+    * ``max_memory`` = 4 GiB (bytes one decode may allocate at once, its
       output included),
+    * ``max_width`` = ``max_height`` = 0 (none beyond the pixel limit),
     * ``max_threads`` = 0 (the library chooses how many threads one decode
       uses; 1 keeps each decode on its calling thread, the best choice when
       your own threads or processes decode many files at once).
     """
 
-    max_width: int = 65535
-    max_height: int = 65535
-    max_pixels: int = 178_956_970
-    max_memory: int = 2 << 30
+    max_width: int = 0
+    max_height: int = 0
+    max_pixels: int = 1 << 28
+    max_memory: int = 4 << 30
     max_threads: int = 0
 
     def _args(self) -> Tuple[int, int, int, int, int]:
@@ -473,8 +473,8 @@ def open(source: Source, limits: Limits = DEFAULT_LIMITS, **overrides: int) -> Q
             object with read() (or readinto()) and seek(), read through the
             library's stream callbacks (it must stay open while the file is
             used).
-        limits: a ``gwqvx.Limits``; the default is ``DEFAULT_LIMITS`` (65535
-            pixels a side, 178,956,970 pixels, 2 GiB for one decode);
+        limits: a ``gwqvx.Limits``; the default is ``DEFAULT_LIMITS``
+            (2**28 pixels, 4 GiB for one decode, as the ``qvx`` tool);
             ``gwqvx.NO_LIMITS`` turns them off.
         **overrides: single limits to change, e.g. ``max_pixels=10_000_000``.
 

@@ -1,6 +1,7 @@
 """gwqvx.open and what it gives: arrays, descriptions, layers, errors, threads."""
 
 import io
+import struct
 import subprocess
 import sys
 import threading
@@ -169,6 +170,14 @@ def test_limits(sample):
                 qvx.image()
     with gwqvx.open(sample, gwqvx.NO_LIMITS) as qvx, gwqvx.open(sample, max_pixels=64000) as same:
         assert np.array_equal(qvx.image(), same.image())
+    # The defaults refuse a canvas past 2**28 pixels before decoding it.
+    data = bytearray(sample.read_bytes())
+    at = data.find(struct.pack("<ii", 320, 200), 36, 120)
+    data[at:at + 8] = struct.pack("<ii", 20000, 20000)
+    with pytest.raises(gwqvx.LimitError):
+        gwqvx.open(bytes(data))
+    with gwqvx.open(bytes(data), max_pixels=20000 * 20000) as qvx:
+        assert qvx.info.size == (20000, 20000)
     with pytest.raises(ValueError):
         gwqvx.open(sample, max_pixels=-1)
     with pytest.raises(TypeError):
