@@ -13,14 +13,16 @@
 #include "tools/qvx/error_text.h"
 #include "tools/qvx/library.h"
 #include "tools/qvx/progress_bar.h"
+#include "tools/qvx/read_limits.h"
 
 // What a command wants of its file besides the description.
 enum class EInputMode { kInfo, kExif, kImage, kFrame, kThumbnail };
 
 struct SInputOptions {
     EInputMode mode = EInputMode::kInfo;
-    CProgressBar* bar = nullptr; // told how the read goes on, when set
-    bool exifBytes = false;      // also keep the EXIF field's bytes
+    CProgressBar* bar = nullptr;              // told how the read goes on, when set
+    bool exifBytes = false;                   // also keep the EXIF field's bytes
+    SReadLimits limits = CommandLineLimits(); // the file is opened and decoded within them
 };
 
 // An open file, its description and what the mode decoded; every handle is
@@ -42,6 +44,7 @@ public:
     HGLOBAL exif = 0;               // kExif: the parsed tree's head, the open file's
     std::vector<uint8_t> exifBytes; // with SInputOptions::exifBytes: the EXIF field
     SToolFailure failure;           // why the file could not be read
+    SReadLimits limits;             // those the file was opened with
 };
 
 // The name "-" stands for standard input.
@@ -67,7 +70,8 @@ bool ReadInputFile(const std::string& path, const SInputOptions& options, std::o
 // begin like a QVX file is not a QVX file (ERR_BAD_FILE), and "out of
 // memory" for a file that could not need more than a fraction of the
 // machine's memory is the library refusing a bitmap larger than the file's
-// data can fill: the file is damaged (ERR_READ).
+// data can fill: the file is damaged (ERR_READ). A file refused by the
+// limits it was opened with has the option that raises the limit as hint.
 SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, int status,
                             const gwqvx_failure& failure);
 
@@ -78,3 +82,13 @@ bool ListsALayer(CDecodedFile& file);
 // second bitmap of it); the code of the failure or GWQVX_OK, the handle the
 // caller's.
 int DecodeMore(CDecodedFile& file, gwqvx_item item, HGLOBAL* bitmap);
+
+// The option that raises the limit which refused a call on the open
+// `file`, opened within `limits`: "--limit-pixels raises it" when its
+// canvas or a layer has more pixels than they allow, else the memory's.
+std::string LimitHint(gwqvx_file* file, const SReadLimits& limits);
+
+// Why a call on the open `file` (read from `name`) failed with `status`:
+// FailureReason's words, and for GWQVX_ERR_LIMIT the option that raises it.
+SToolFailure CallFailure(const std::string& name, gwqvx_file* file, const SReadLimits& limits,
+                         int status);
