@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_picture.h"
 #include "sdk_fixture.h"
 #include "support/composite_blocks.h"
 #include "support/layer_blocks.h"
@@ -31,10 +32,12 @@ struct SSource {
     bool failSeek = false;
     bool failLength = false;
     uint64_t bytesRead = 0;
+    uint64_t reads = 0;
     int closes = 0;
 
     static int64_t Read(void* user, void* buffer, size_t count) {
         SSource& s = *static_cast<SSource*>(user);
+        ++s.reads;
         if (s.failReadAfter >= 0 && s.bytesRead >= uint64_t(s.failReadAfter)) {
             return -1;
         }
@@ -92,7 +95,8 @@ std::string Outcome(gwqvx_status opened, gwqvx_file* file, const gwqvx_failure& 
         if (status == GWQVX_OK) {
             const std::vector<uint8_t> pixels = PixelsOf(image.image);
             text += " " + std::to_string(image.image.width) + "x" +
-                    std::to_string(image.image.height) + " " + std::string(pixels.begin(), pixels.end());
+                    std::to_string(image.image.height) + " " +
+                    std::string(pixels.begin(), pixels.end());
         } else {
             gwqvx_failure last = GWQVX_FAILURE_INIT;
             gwqvx_last_failure(file, &last);
@@ -154,8 +158,7 @@ std::vector<std::vector<uint8_t>> Files() {
         LayeredFile({ColourLayer("below", 200, 100, 50), ColourLayer("above", 10, 20, 30)},
                     LayeredAttributes(4, 3, 24, 2, 2))
             .Data(),
-        QvxFile({CompositeBankOf({thumbnail, full}),
-                 LayerBank({ColourLayer("only", 1, 2, 3)}, 1)})
+        QvxFile({CompositeBankOf({thumbnail, full}), LayerBank({ColourLayer("only", 1, 2, 3)}, 1)})
             .Data(),
     };
 }
@@ -210,8 +213,8 @@ TEST_F(Sdk, FailingCallbacksFailTheCallAndCloseOnce) {
     SSource lengthless;
     lengthless.bytes = whole;
     lengthless.failLength = true;
-    for (auto [source, code] : {std::pair{&seekless, GWQVX_ERR_READ},
-                                std::pair{&lengthless, GWQVX_ERR_SEEK}}) {
+    for (auto [source, code] :
+         {std::pair{&seekless, GWQVX_ERR_READ}, std::pair{&lengthless, GWQVX_ERR_SEEK}}) {
         const gwqvx_stream stream = source->Stream();
         SFile file;
         EXPECT_EQ(gwqvx_open_stream(&stream, nullptr, &file.file, nullptr), code);
@@ -227,6 +230,29 @@ TEST_F(Sdk, FailingCallbacksFailTheCallAndCloseOnce) {
     EXPECT_EQ(gwqvx_open_stream(&stream, nullptr, nullptr, nullptr), GWQVX_ERR_BAD_PARAMETER);
     EXPECT_EQ(refused.closes, 2);
     EXPECT_EQ(gwqvx_open_stream(nullptr, nullptr, &file.file, nullptr), GWQVX_ERR_BAD_PARAMETER);
+}
+
+// The reader's many small reads (block headers, chunk lengths, rows of
+// run-length channels) are served from the stream's read-ahead: a decode
+// calls the source about once per 64 KiB it reads, not once per read, and
+// gives the path's pixels.
+TEST_F(Sdk, AStreamIsReadInLargePieces) {
+    for (const std::vector<uint8_t>& whole : {sample::SampleFileBytes(), Files()[0]}) {
+        SSource source;
+        source.bytes = whole;
+        source.chunk = whole.size();
+        const std::string expected = FromPath(whole);
+        {
+            const gwqvx_stream stream = source.Stream();
+            SFile file;
+            gwqvx_failure failure = GWQVX_FAILURE_INIT;
+            const gwqvx_status status = gwqvx_open_stream(&stream, nullptr, &file.file, &failure);
+            EXPECT_EQ(Outcome(status, file.file, failure), expected);
+        }
+        // Five reads of the file (the open, three items, the layer), each a
+        // few calls more than its 64 KiB pieces where it seeks back.
+        EXPECT_LE(source.reads, 5 * (whole.size() / (64 * 1024) + 4)) << source.reads;
+    }
 }
 
 } // namespace
