@@ -68,6 +68,7 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     }
     result.attached = true;
     request.conduit.KeepCoverage(settings.coverageWanted);
+    request.state.threads = settings.threads;
     {
         CProgressScope scope(request.state, settings.progress);
         result.error = run(request);
@@ -110,6 +111,7 @@ KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
     std::memset(&state, 0, sizeof state);
     state.size = sizeof state;
     state.table = conduit.Conduit();
+    state.threads = settings.threads;
     CProgressScope scope(state, settings.progress);
     return RunReader(conduit, state, file, settings.decoder, settings.pause);
 }

@@ -31,6 +31,7 @@ struct SReadContext {
     // The block every channel of the read is inflated into; null when each
     // channel makes its own.
     SChannelScratch* scratch;
+    uint32_t threads; // the threads the read may use (SReaderState)
 };
 
 // Block ids.

@@ -13,6 +13,7 @@ SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch) {
     SReadContext context{};
     context.file = state->file;
     context.scratch = scratch.Get();
+    context.threads = state->threads;
     if (state->progress.callback) {
         context.progress = &state->progress;
         ReportProgress(context.progress, 0, 100);

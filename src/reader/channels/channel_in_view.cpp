@@ -13,6 +13,7 @@
 #include "reader/channels/channel_rows.h"
 #include "reader/channels/channel_scratch.h"
 #include "reader/channels/decompress.h"
+#include "reader/channels/inflate_ahead.h"
 #include "reader/channels/inflate_whole.h"
 
 namespace {
@@ -190,8 +191,18 @@ EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRo
             if (size > kLargestWhole || size > uint64_t(available) * kLargestRatio + 1024) {
                 return nullptr;
             }
-            uint8_t* bytes = ScratchBytes(inflated, size);
             size_t taken = 0;
+            if (inflated.ahead) {
+                uint8_t* ready = nullptr;
+                const HGLOBAL block = TakeInflatedAhead(*inflated.ahead, file.Seek(0, 1), size,
+                                                        available, &ready, &taken);
+                if (block) {
+                    AdoptScratch(inflated, block, ready, size);
+                    *consumed = taken;
+                    return ready;
+                }
+            }
+            uint8_t* bytes = ScratchBytes(inflated, size);
             if (!bytes) {
                 *outcome = EInView::kOutOfMemory;
                 return nullptr;

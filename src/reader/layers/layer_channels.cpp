@@ -1,9 +1,13 @@
 // Reads a layer's bitmap chunk and channel sub-blocks into its bitmaps.
 #include "reader/layers/layer_channels.h"
 
+#include "platform/decode_path.h"
 #include "platform/kelvor_error.h"
+#include "platform/thread_pool.h"
 #include "reader/channels/channel.h"
 #include "reader/channels/channel_target.h"
+#include "reader/channels/decompress.h"
+#include "reader/channels/inflate_ahead.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
 
@@ -40,6 +44,58 @@ void ReadOneChannel(const SReadContext& context, const SLayerInfo& layer,
         SeekForward(*context.file, channel.compressedLength);
     }
 }
+
+uint64_t Pixels(const SRect& rect) {
+    const int64_t width = int64_t(rect.right) - rect.left;
+    const int64_t height = int64_t(rect.bottom) - rect.top;
+    return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+}
+
+// The streams of a large deflate layer inflated on the pool's threads,
+// handed to the read's scratch while the layer is read.
+class CLayerAhead {
+public:
+    CLayerAhead(const SReadContext& context, const SLayerInfo& layer,
+                const SLayerPlacement& placement, SLayerBitmaps& bitmaps, uint32_t count)
+        : m_scratch(context.scratch) {
+        const uint64_t pixels = Pixels(layer.imageRect);
+        const unsigned threads = UsableThreads(context.threads);
+        if (!m_scratch || threads <= 1 || !FastDecodePath() ||
+            context.compression != kChannelDeflate || pixels < AheadPixels()) {
+            return;
+        }
+        // A generous guess at the layer's channel data, so that a windowed
+        // file brings all of it into view.
+        const uint64_t wanted = (pixels * 4 + Pixels(layer.maskRect)) / 8 * 9 + 65536;
+        InflateAhead(
+            *context.file, count, threads, wanted,
+            [&](uint16_t type, uint16_t) -> uint64_t {
+                SChannelTarget target{};
+                if (!LayerChannelTarget(context, layer, placement, bitmaps, type, &target) ||
+                    (target.depth != 8 && target.depth != 24)) {
+                    return 0;
+                }
+                const RECT& rect = target.placement;
+                const int64_t width = int64_t(rect.right) - rect.left;
+                const int64_t height = int64_t(rect.bottom) - rect.top;
+                return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+            },
+            m_ahead);
+        m_scratch->ahead = &m_ahead;
+    }
+    ~CLayerAhead() {
+        if (m_scratch && m_scratch->ahead == &m_ahead) {
+            m_scratch->ahead = nullptr;
+        }
+        ReleaseInflatedAhead(m_ahead);
+    }
+    CLayerAhead(const CLayerAhead&) = delete;
+    CLayerAhead& operator=(const CLayerAhead&) = delete;
+
+private:
+    SChannelScratch* m_scratch;
+    SInflatedAhead m_ahead;
+};
 
 } // namespace
 
@@ -78,6 +134,7 @@ void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
         const SChunk chunk = ReadSizedChunk(context, kBitmapChunkMinimum);
         count = CChunkView(chunk).U16(6);
     }
+    const CLayerAhead ahead(context, layer, placement, bitmaps, count);
     // A colour channel may wait in the scratch for the next one, so that two
     // colours are stored in one pass; it is stored before the layer goes on,
     // however the reading ends.
