@@ -80,4 +80,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-windows build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-windows build-bench build-zlib

@@ -12,7 +12,9 @@
 # figure is the median of three runs, all measured in the same run of the
 # program.
 #
-# Then, with the decode probe built: the system calls of one DecodeQVX of
+# Then the resident memory left after each of ten rounds of 32 fresh
+# threads that decode large files, with no block of the library live
+# (thread_memory_probe). Then, with the decode probe built: the system calls of one DecodeQVX of
 # the one-layer 4096 x 4096 files, counted by strace, and the instructions
 # DecodeQVX executes on 1024 x 1024 crops of the one-layer and eight-layer
 # deflate files, counted by callgrind; each on the fast path and on the
@@ -78,6 +80,12 @@ for program in "$dir"/*; do
         }' "$csv"
     rm -f "$csv"
 done
+
+memory_probe="$build/bench-probe/thread_memory_probe"
+if [ -x "$memory_probe" ]; then
+    echo "== resident memory after rounds of 32 threads decoding large files"
+    "$memory_probe" 10 || status=1
+fi
 
 probe="$build/bench-probe/decode_probe"
 if [ -x "$probe" ]; then

@@ -6,11 +6,14 @@
 #   scripts/install-deps.sh --wine    also wine with its 32-bit half, to run
 #                                     the DLL's host test
 #   scripts/install-deps.sh --docs    also doxygen, for the API reference
+#   scripts/install-deps.sh --ora     also Krita (with a virtual X server and
+#                                     its Python scripting) and MyPaint, which
+#                                     open the tool's OpenRaster files in CI
 # Runs apt-get as root or through password-less sudo; otherwise prints the
 # command to run and fails.
 set -eu
 
-packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev pngcheck exiv2 python3-pil"
+packages="cmake make g++ pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libjsoncpp-dev pngcheck exiv2 python3-pil libzip-dev"
 for option in "$@"; do
     case "$option" in
     --cross) packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
@@ -18,6 +21,7 @@ for option in "$@"; do
     --bench) packages="$packages libbenchmark-dev" ;;
     --docs) packages="$packages doxygen" ;;
     --wine) packages="$packages wine wine64 wine32:i386" ;;
+    --ora) packages="$packages krita xvfb xauth python3-pyqt5 mypaint python3-numpy" ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

@@ -18,10 +18,13 @@
 static int fail(const char* what, const char* path, const gwqvx_failure* failure) {
     fprintf(stderr, "print_info: %s %s: %s", what, path, gwqvx_failure_text(failure));
     if (failure->block >= 0) {
-        fprintf(stderr, " (in block %d)", (int)failure->block);
-    }
-    if (failure->offset >= 0) {
-        fprintf(stderr, " (at file offset %lld)", (long long)failure->offset);
+        fprintf(stderr, " (block %d", (int)failure->block);
+        if (failure->offset >= 0) {
+            fprintf(stderr, ", file offset %lld", (long long)failure->offset);
+        }
+        fputc(')', stderr);
+    } else if (failure->offset >= 0) {
+        fprintf(stderr, " (file offset %lld)", (long long)failure->offset);
     }
     fputc('\n', stderr);
     return 1;

@@ -141,11 +141,11 @@ void CKFileDisk::MapForReading() {
 }
 
 // Maps the whole file of `size` bytes; false when it cannot be mapped (no
-// address space for it, a size that changed meanwhile). Where the view is a
-// copy (the portable build), a file changed while it was opened and
-// copied gives no view and fails every read from then on (m_changed): a
-// copy cut short, or one whose file's size or change time is no longer
-// what they were at the opening, may hold bytes the file never held
+// address space for it, a size that changed meanwhile). A file changed
+// between its opening and the end of the copy (the portable build's view
+// is a copy) gives no view and fails every read from then on (m_changed):
+// a copy cut short, or one made while the file's size or change time moved
+// from what they were at the opening, may hold bytes the file never held
 // together, or zeros past a cut.
 bool CKFileDisk::MapWhole(uint64_t size) {
     HANDLE mapping = CreateFileMappingA(m_handle, nullptr, PAGE_READONLY, 0, 0, nullptr);

@@ -4,14 +4,13 @@
 // file decodes as before.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gwqvx/gwqvx.h"
 #include "io/disk_file.h"
 #include "support/composite_blocks.h"
+#include "support/file_rewrite.h"
 #include "support/layer_model.h"
 #include "support/leak_check.h"
 #include "support/random_picture.h"
@@ -20,24 +19,6 @@
 namespace {
 
 using namespace qvxtest;
-
-struct SRewrite {
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
-
-void CutToHalf(void* user) {
-    auto* rewrite = static_cast<SRewrite*>(user);
-    std::filesystem::resize_file(rewrite->path, rewrite->bytes.size() / 2);
-}
-
-void WriteBack(void* user) {
-    auto* rewrite = static_cast<SRewrite*>(user);
-    std::FILE* file = std::fopen(rewrite->path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(rewrite->bytes.data(), 1, rewrite->bytes.size(), file);
-    std::fclose(file);
-}
 
 std::vector<uint8_t> Picture(const char* path, int* result) {
     HGLOBAL image = 0;
@@ -62,8 +43,8 @@ TEST(ChangingFile, TruncatedAndWrittenBackWhileCopiedFailsTheDecode) {
     const std::vector<uint8_t> expected = Picture(file.c_str(), &unchanged);
     ASSERT_EQ(unchanged, 0);
 
-    SRewrite rewrite{file.Path(), bytes};
-    CKFileDisk::SetCopyHooks(CutToHalf, WriteBack, &rewrite);
+    SFileRewrite rewrite{file.Path(), bytes};
+    CKFileDisk::SetCopyHooks(CutFileToHalf, WriteFileBack, &rewrite);
     int changed = -1;
     const std::vector<uint8_t> got = Picture(file.c_str(), &changed);
     CKFileDisk::SetCopyHooks(nullptr, nullptr, nullptr);

@@ -109,7 +109,9 @@ SAttributesFields LayeredAttributes(int32_t width, int32_t height, uint16_t dept
     a.bitDepth = depth;
     a.colours = depth >= 24 ? 1u << 24 : 1u << depth;
     a.greyscale = greyscale;
-    a.imageBytes = static_cast<uint32_t>(width * height * (depth >= 8 ? depth / 8 : 1));
+    // The low 32 bits of the product, for declared sizes of any magnitude.
+    a.imageBytes = static_cast<uint32_t>(uint64_t(uint32_t(width)) * uint32_t(height) *
+                                         (depth >= 8 ? depth / 8u : 1u));
     a.layerCount = layers;
     a.compression = code;
     return a;

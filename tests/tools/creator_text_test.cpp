@@ -1,15 +1,17 @@
-// A picture with exactly one creator text keeps it in the PNG and TIFF
-// files qvx writes, whichever text it is, read back by libpng and libtiff
-// (TIFF has places for the title and the program only); its JPEG, which
-// carries the EXIF data and no texts, is written alike.
+// A picture with exactly one creator text keeps it in the PNG, JPEG and
+// TIFF files qvx writes, whichever text it is, read back by libpng,
+// libjpeg and libtiff (TIFF has places for the title and the program only;
+// JPEG keeps each text as a comment segment).
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/layer_model.h"
 #include "support/qvx_blocks.h"
@@ -53,6 +55,22 @@ std::map<std::string, std::string> PngTexts(const std::vector<uint8_t>& png) {
     return keyed;
 }
 
+std::vector<std::string> JpegComments(const std::vector<uint8_t>& jpeg) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    std::vector<std::string> comments;
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
+        comments.emplace_back(reinterpret_cast<const char*>(marker->data), marker->data_length);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return comments;
+}
+
 std::string TiffText(const std::string& path, uint32_t tag) {
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
     EXPECT_NE(tiff, nullptr);
@@ -86,6 +104,8 @@ TEST(CreatorText, ASingleTextIsKeptInEachFormat) {
         }
         EXPECT_EQ(PngTexts(dir.Read("out.png")),
                   (std::map<std::string, std::string>{{c.pngKey, text}}));
+        EXPECT_EQ(JpegComments(dir.Read("out.jpg")),
+                  std::vector<std::string>{std::string(c.pngKey) + ": " + text});
         if (c.tiffTag) {
             EXPECT_EQ(TiffText(dir.File("out.tif"), c.tiffTag), text);
         }

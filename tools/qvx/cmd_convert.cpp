@@ -5,6 +5,7 @@
 
 #include "tools/qvx/console.h"
 #include "tools/qvx/image_command.h"
+#include "tools/qvx/ora_convert.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ const char kUsage[] =
     "  .jpg .jpeg   JPEG (--quality), with the resolution and the EXIF data\n"
     "  .tif .tiff   TIFF, deflate-compressed, with the resolution, texts and EXIF\n"
     "  .bmp         BMP: the bitmap as the library gives it\n"
+    "  .ora         OpenRaster (FILE OUT only): every raster layer as a layer with\n"
+    "               its name, place, opacity, visibility and blend mode, the mask\n"
+    "               applied to its transparency, and the picture; what cannot be\n"
+    "               kept is named in a warning (see qvx(1))\n"
     "FILE - reads standard input; OUT - writes standard output (PNG unless\n"
     "--format says otherwise; not to a terminal without --force). With -o,\n"
     "every FILE is converted: into the folder DIR as NAME.png (NAME being FILE's\n"
@@ -33,7 +38,7 @@ const char kUsage[] =
     "options:\n"
     "  -o DIR|PATTERN    convert every FILE, named as above\n"
     "  -j N, -jN         decode on N threads (default: one per processor)\n"
-    "  --format F        png, bmp, jpeg or tiff\n"
+    "  --format F        png, bmp, jpeg, tiff or ora\n"
     "  --quality Q       JPEG quality, 1 to 100 (default 90)\n"
     "  --png-level L     zlib level of PNG files, 0 to 9 (default 1: fast)\n"
     "  --force           replace outputs that exist; write image data to a\n"
@@ -54,10 +59,13 @@ int RunConvertCommand(const std::vector<std::string>& args) {
 } // namespace
 
 const SCommand kConvertCommand = {"convert",
-                                  "write the picture of QVX files as PNG, JPEG, TIFF or BMP",
+                                  "write the picture of QVX files as PNG, JPEG, TIFF or BMP, or OpenRaster",
                                   kUsage, RunConvertCommand};
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool progressBar) {
+    if (WantsOpenRaster(args)) {
+        return RunOraConvert(args, out, err);
+    }
     return RunImageCommand(kConvert, args, out, err, progressBar);
 }

@@ -1,5 +1,6 @@
 #include "tools/qvx/jpeg_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -64,6 +65,13 @@ bool CompressWithLibjpeg(jpeg_compress_struct* cinfo, SJpegWriteErrors* errors,
     if (metadata && !metadata->exif.empty() && metadata->exif.size() <= kMaxMarkerBytes) {
         jpeg_write_marker(cinfo, JPEG_APP0 + 1, metadata->exif.data(),
                           unsigned(metadata->exif.size()));
+    }
+    // JPEG has no keyed texts: each creator text goes in a comment segment
+    // of its own, "Title: ...", as viewers show comments.
+    for (const SImageText& text : metadata ? metadata->texts : std::vector<SImageText>{}) {
+        const std::string comment = text.key + ": " + text.value;
+        jpeg_write_marker(cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                          unsigned(std::min(comment.size(), kMaxMarkerBytes)));
     }
     while (cinfo->next_scanline < cinfo->image_height) {
         const uint32_t y = cinfo->next_scanline;

@@ -7,7 +7,9 @@
 #include "tools/qvx/cmd_convert.h"
 #include "tools/qvx/cmd_exif.h"
 #include "tools/qvx/cmd_frame.h"
+#include "tools/qvx/cmd_extract.h"
 #include "tools/qvx/cmd_info.h"
+#include "tools/qvx/cmd_layers.h"
 #include "tools/qvx/cmd_thumbnail.h"
 #include "tools/qvx/command.h"
 #include "tools/qvx/shown_name.h"
@@ -17,7 +19,8 @@ namespace {
 
 const SCommand kCommands[] = {
     kInfoCommand,      kConvertCommand, kFrameCommand,
-    kThumbnailCommand, kExifCommand,    {nullptr, nullptr, nullptr, nullptr}, // the end of the list
+    kThumbnailCommand, kExifCommand,    kLayersCommand,
+    kExtractCommand,   {nullptr, nullptr, nullptr, nullptr}, // the end of the list
 };
 
 void PrintHelp(FILE* out) {

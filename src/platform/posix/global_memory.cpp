@@ -5,11 +5,14 @@
 // lives. Blocks never move, so a lock only counts. A request above 2 GiB
 // fails as it would on the 32-bit platform.
 //
-// Large blocks (canvases, layers, planes) are mappings of their own,
-// aligned to 2 MiB and marked for huge pages: fresh memory then costs one
-// fault per 2 MiB instead of one per 4 KiB. Inside a CBlockReuse scope,
-// such a block freed is kept for the next request that fits it; otherwise
-// its mapping is parked for a later one (see huge_mapping.h). Small blocks
+// Large blocks (canvases, layers, planes: a megabyte or more) are mappings
+// of their own, aligned to 2 MiB and, from 2 MiB on, marked for huge pages:
+// fresh memory then costs one fault per 2 MiB instead of one per 4 KiB.
+// Inside a CBlockReuse scope, such a block freed is kept for the next
+// request that fits it; otherwise its mapping is parked for a later one
+// (see huge_mapping.h). None comes from the C heap: its per-thread arenas
+// keep what they once held, so that many threads decoding large pictures
+// would leave hundreds of megabytes resident after they end. Small blocks
 // come from the C heap, which hands freed memory out again without new
 // faults.
 #include <sys/mman.h>
@@ -30,7 +33,7 @@ namespace {
 
 constexpr size_t kLargestBlock = size_t(1) << 31;
 // Blocks from this size on are mapped on their own.
-constexpr size_t kMappedBlock = size_t(4) << 20;
+constexpr size_t kMappedBlock = size_t(1) << 20;
 
 // The large blocks a CBlockReuse of this thread keeps: whole mappings and
 // their lengths. Kept blocks are no longer in the heap's table.

@@ -31,7 +31,11 @@ void* MapFresh(size_t bytes) {
         ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
     }
 #if defined(MADV_HUGEPAGE)
-    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    // A mapping for less than a huge page keeps small pages: a huge one
+    // would make the whole 2 MiB resident.
+    if (bytes >= kHugePage) {
+        ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    }
 #endif
     return reinterpret_cast<void*>(aligned);
 }

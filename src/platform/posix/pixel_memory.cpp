@@ -1,5 +1,6 @@
-// Pixel buffers on POSIX: small ones from the C heap, large ones mapped
-// whole and offered to the kernel for transparent huge pages. A header in
+// Pixel buffers on POSIX: small ones from the C heap, those of a megabyte
+// or more mapped whole and, from 2 MiB on, offered to the kernel for
+// transparent huge pages. A header in
 // front of the pixels says which, and how much was mapped. On Linux a large
 // buffer may take over the pages a file's private copy or a large buffer
 // freed before it left behind (CPageRecycling), moved and resized by
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr size_t kHeader = 64; // keeps the pixels 64-byte aligned
+// Buffers from this size on (header included) are mapped: the C heap's
+// per-thread arenas would keep them after their threads end.
+constexpr size_t kMappedPixels = size_t(1) << 20;
 constexpr uint32_t kFromHeap = 1;
 constexpr uint32_t kMapped = 2;
 
@@ -95,7 +99,7 @@ void* AllocatePixels(size_t bytes) {
     }
     uint8_t* base = nullptr;
     SPixelHeader header{0, kFromHeap};
-    if (bytes + kHeader < kHugePage) {
+    if (bytes + kHeader < kMappedPixels) {
         if (posix_memalign(reinterpret_cast<void**>(&base), kHeader, bytes + kHeader) != 0) {
             return nullptr;
         }
@@ -105,7 +109,9 @@ void* AllocatePixels(size_t bytes) {
         if (!mapped) {
             return nullptr;
         }
-        madvise(mapped, length, MADV_HUGEPAGE); // a hint: small pages serve too
+        if (bytes + kHeader >= kHugePage) {
+            madvise(mapped, length, MADV_HUGEPAGE); // a hint: small pages serve too
+        }
         base = static_cast<uint8_t*>(mapped);
         header = SPixelHeader{length, kMapped};
         NoteThreadMemory(int64_t(length));
