@@ -108,6 +108,27 @@ if [ -x "$probe" ]; then
             rm -f "$file"
         done
     fi
+    echo "== peak resident anonymous memory per canvas pixel, less a do-nothing run's"
+    echo "   (decode_probe resident; threads: as many as the process may use, or GWQVX_THREADS=1)"
+    printf '%-34s %10s %10s %10s %10s\n' "file" "export" "export/1" "api" "api/1"
+    for side in 2048 4096; do
+        for layers in 1 8; do
+            "$probe" write "$work" $side $layers >"$work/resident"
+            for file in $(paths "$work/resident"); do
+                base=$("$probe" resident "$file" none | cut -d' ' -f1)
+                row="${side}-$(basename "$file" .qvx)"
+                for way in export api; do
+                    for threads in "" 1; do
+                        got=$(GWQVX_THREADS=$threads "$probe" resident "$file" $way) || status=1
+                        row="$row $(echo "$got" | awk -v base="$base" \
+                            '{ printf "%.2f", $2 > 0 ? ($1 - base) / $2 : 0 }')"
+                    done
+                done
+                echo "$row" | awk '{ printf "%-34s %10s %10s %10s %10s\n", $1, $2, $3, $4, $5 }'
+                rm -f "$file"
+            done
+        done
+    done
     if command -v valgrind >/dev/null 2>&1; then
         echo "== instructions of one DecodeQVX (callgrind), 1024 x 1024 crops, deflate"
         "$probe" write "$work" 1024 1 >"$work/crops"

@@ -458,6 +458,51 @@ void Paths(CCorpus& corpus, const fs::path& sample) {
     corpus.Add("sample", bytes);
 }
 
+// Layers of a million pixels, whose channels are inflated on the pool's
+// threads: whole, with a byte of the data changed, with a channel's stated
+// length one too long, and cut short.
+void LargeLayers(CCorpus& corpus) {
+    constexpr int kSide = 1024;
+    SLayeredPicture picture;
+    picture.width = kSide;
+    picture.height = kSide;
+    picture.depth = 24;
+    picture.code = 2;
+    SLayerModel bottom;
+    bottom.layer.rect = RECT{0, 0, kSide, kSide};
+    bottom.saved = SRectFields{0, 0, kSide, kSide};
+    bottom.layer.image = Pixels(kSide, kSide, 3, [](int x, int y, int c) {
+        return uint8_t(c == 0 ? x ^ y : c == 1 ? (x * y) >> 4 : (x + 3 * y) >> 2);
+    });
+    SLayerModel top = bottom;
+    top.layer.mode = 3;
+    top.layer.opacity = 200;
+    top.layer.image = Pixels(kSide, kSide, 3, [](int x, int y, int c) {
+        return uint8_t(c == 0 ? y >> 2 : c == 1 ? x >> 2 : (x * 7 + y * 13) & 255);
+    });
+    top.layer.transparency =
+        Pixels(kSide, kSide, 1, [](int x, int y, int) { return uint8_t((x / 8 + y / 8) * 9); });
+    picture.layers = {bottom, top};
+    const std::vector<uint8_t> whole = LayeredFileOf(picture).Data();
+    corpus.Add("large-layers", whole);
+    std::vector<uint8_t> changed = whole;
+    changed[changed.size() * 3 / 4] ^= 0x5A;
+    corpus.Add("large-layers-changed", changed);
+    // The first channel sub-block: its chunk's second field is the stated
+    // length of its data.
+    static const uint8_t kChannelHeader[] = {'~', 'B', 'K', 0, 5, 0};
+    const auto at = std::search(whole.begin(), whole.end(), std::begin(kChannelHeader),
+                                std::end(kChannelHeader));
+    if (at != whole.end()) {
+        std::vector<uint8_t> longer = whole;
+        const size_t length = size_t(at - whole.begin()) + 14;
+        longer[length] = uint8_t(longer[length] + 1);
+        corpus.Add("large-layers-wrong-length", longer);
+    }
+    corpus.Add("large-layers-cut",
+               std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -475,6 +520,7 @@ int main(int argc, char** argv) {
     Exif(corpus, argv[3]);
     Damaged(corpus);
     Paths(corpus, argv[2]);
+    LargeLayers(corpus);
     std::printf("qvx_make_corpus: %d files\n", corpus.Count());
     return 0;
 }

@@ -32,6 +32,9 @@ struct SChannelScratch {
     SHeldChannel held;
     // The streams of the layer being read inflated ahead, or null.
     SInflatedAhead* ahead;
+    // The threads the layer being read stores its rows on (0 or 1: the
+    // reading one alone).
+    unsigned threads;
 };
 
 // At least `size` bytes of the scratch. A smaller block is freed before

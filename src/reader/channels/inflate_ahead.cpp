@@ -24,7 +24,7 @@ constexpr uint16_t kChannelBlockId = 5;
 
 // A stream found in view, before it is inflated.
 struct SFound {
-    const uint8_t* input;
+    uint64_t offset; // from the position
     uint32_t length;
 };
 
@@ -49,25 +49,31 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
     const uint64_t start = file.Seek(0, 1);
     uint32_t available = 0;
     const uint8_t* view = file.InView(&available, wanted);
-    if (!view) {
-        return;
-    }
+    // Whether the first `end` bytes from the position are in view; a file
+    // that holds a window of itself is asked for just what the layer needs,
+    // and the bytes before stay at their offsets.
+    auto have = [&](uint64_t end) {
+        if (view && end <= available) {
+            return true;
+        }
+        view = file.InView(&available, end);
+        return view && end <= available;
+    };
     std::vector<SFound> found;
     uint64_t at = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (available - at < kSubBlockHeader + 4 || std::memcmp(view + at, "~BK", 4) != 0 ||
+        if (!have(at + kSubBlockHeader + 4) || std::memcmp(view + at, "~BK", 4) != 0 ||
             LoadU16(view + at + 4) != kChannelBlockId) {
             break;
         }
-        const uint8_t* chunk = view + at + kSubBlockHeader;
-        const uint32_t chunkLength = LoadU32(chunk);
-        if (chunkLength < kChannelChunkMinimum ||
-            available - at - kSubBlockHeader < uint64_t(chunkLength)) {
+        const uint32_t chunkLength = LoadU32(view + at + kSubBlockHeader);
+        if (chunkLength < kChannelChunkMinimum || !have(at + kSubBlockHeader + chunkLength)) {
             break;
         }
+        const uint8_t* chunk = view + at + kSubBlockHeader;
         const uint32_t length = LoadU32(chunk + 4);
         const uint64_t data = at + kSubBlockHeader + chunkLength;
-        if (available - data < length) {
+        if (!have(data + length)) {
             break;
         }
         const uint64_t size = inflatedSize(LoadU16(chunk + 12), LoadU16(chunk + 14));
@@ -76,11 +82,11 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         // inflates whole.
         if (size > 0 && size <= kLargestStream && size <= uint64_t(length) * 1032 + 1024) {
             ahead.streams.push_back(SAheadStream{start + data, size, 0, nullptr, 0, false});
-            found.push_back(SFound{view + data, length});
+            found.push_back(SFound{data, length});
         }
         at = data + length;
     }
-    if (ahead.streams.size() < 2) {
+    if (ahead.streams.size() < 2 || !have(at)) {
         ahead.streams.clear();
         return;
     }
@@ -95,7 +101,7 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
     }
     RunTasks(ahead.streams.size(), threads, [&](size_t i) {
         SAheadStream& stream = ahead.streams[i];
-        stream.clean = InflateWholeStream(found[i].input, found[i].length, stream.bytes,
+        stream.clean = InflateWholeStream(view + found[i].offset, found[i].length, stream.bytes,
                                           size_t(stream.size), &stream.consumed);
     });
     for (SAheadStream& stream : ahead.streams) {

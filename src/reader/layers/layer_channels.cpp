@@ -51,8 +51,9 @@ uint64_t Pixels(const SRect& rect) {
     return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
 }
 
-// The streams of a large deflate layer inflated on the pool's threads,
-// handed to the read's scratch while the layer is read.
+// A large layer is read with the pool's threads: its rows are stored in
+// bands on them, and a deflate layer's streams are inflated ahead on them;
+// the scratch carries both while the layer is read.
 class CLayerAhead {
 public:
     CLayerAhead(const SReadContext& context, const SLayerInfo& layer,
@@ -60,13 +61,16 @@ public:
         : m_scratch(context.scratch) {
         const uint64_t pixels = Pixels(layer.imageRect);
         const unsigned threads = UsableThreads(context.threads);
-        if (!m_scratch || threads <= 1 || !FastDecodePath() ||
-            context.compression != kChannelDeflate || pixels < AheadPixels()) {
+        if (!m_scratch || threads <= 1 || !FastDecodePath() || pixels < AheadPixels()) {
             return;
         }
-        // A generous guess at the layer's channel data, so that a windowed
-        // file brings all of it into view.
-        const uint64_t wanted = (pixels * 4 + Pixels(layer.maskRect)) / 8 * 9 + 65536;
+        m_scratch->threads = threads;
+        if (context.compression != kChannelDeflate) {
+            return;
+        }
+        // The first channel's header; the view is asked for more as the
+        // layer's channels are found.
+        const uint64_t wanted = 65536;
         InflateAhead(
             *context.file, count, threads, wanted,
             [&](uint16_t type, uint16_t) -> uint64_t {
@@ -84,8 +88,11 @@ public:
         m_scratch->ahead = &m_ahead;
     }
     ~CLayerAhead() {
-        if (m_scratch && m_scratch->ahead == &m_ahead) {
-            m_scratch->ahead = nullptr;
+        if (m_scratch) {
+            m_scratch->threads = 0;
+            if (m_scratch->ahead == &m_ahead) {
+                m_scratch->ahead = nullptr;
+            }
         }
         ReleaseInflatedAhead(m_ahead);
     }
