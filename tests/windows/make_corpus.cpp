@@ -15,6 +15,7 @@
 #include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"
+#include "support/large_picture.h"
 #include "support/layer_blocks.h"
 #include "support/layer_model.h"
 #include "support/qvx_blocks.h"
@@ -462,27 +463,7 @@ void Paths(CCorpus& corpus, const fs::path& sample) {
 // threads: whole, with a byte of the data changed, with a channel's stated
 // length one too long, and cut short.
 void LargeLayers(CCorpus& corpus) {
-    constexpr int kSide = 1024;
-    SLayeredPicture picture;
-    picture.width = kSide;
-    picture.height = kSide;
-    picture.depth = 24;
-    picture.code = 2;
-    SLayerModel bottom;
-    bottom.layer.rect = RECT{0, 0, kSide, kSide};
-    bottom.saved = SRectFields{0, 0, kSide, kSide};
-    bottom.layer.image = Pixels(kSide, kSide, 3, [](int x, int y, int c) {
-        return uint8_t(c == 0 ? x ^ y : c == 1 ? (x * y) >> 4 : (x + 3 * y) >> 2);
-    });
-    SLayerModel top = bottom;
-    top.layer.mode = 3;
-    top.layer.opacity = 200;
-    top.layer.image = Pixels(kSide, kSide, 3, [](int x, int y, int c) {
-        return uint8_t(c == 0 ? y >> 2 : c == 1 ? x >> 2 : (x * 7 + y * 13) & 255);
-    });
-    top.layer.transparency =
-        Pixels(kSide, kSide, 1, [](int x, int y, int) { return uint8_t((x / 8 + y / 8) * 9); });
-    picture.layers = {bottom, top};
+    const SLayeredPicture picture = LargeLayersPicture(1024);
     const std::vector<uint8_t> whole = LayeredFileOf(picture).Data();
     corpus.Add("large-layers", whole);
     std::vector<uint8_t> changed = whole;
