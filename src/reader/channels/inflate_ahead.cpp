@@ -2,6 +2,7 @@
 // on the pool's threads.
 #include "reader/channels/inflate_ahead.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -49,14 +50,17 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
     const uint64_t start = file.Seek(0, 1);
     uint32_t available = 0;
     const uint8_t* view = file.InView(&available, wanted);
-    // Whether the first `end` bytes from the position are in view; a file
-    // that holds a window of itself is asked for just what the layer needs,
-    // and the bytes before stay at their offsets.
+    // Whether the first `end` bytes from the position are in view; the
+    // bytes before stay at their offsets. A file that holds a window of
+    // itself is asked for what the layer needs: once the first channel is
+    // found, as many channels of its size as the layer counts, so that the
+    // window grows once.
+    uint64_t guess = 0;
     auto have = [&](uint64_t end) {
         if (view && end <= available) {
             return true;
         }
-        view = file.InView(&available, end);
+        view = file.InView(&available, std::max(end, guess));
         return view && end <= available;
     };
     std::vector<SFound> found;
@@ -73,6 +77,9 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         const uint8_t* chunk = view + at + kSubBlockHeader;
         const uint32_t length = LoadU32(chunk + 4);
         const uint64_t data = at + kSubBlockHeader + chunkLength;
+        if (i == 0) {
+            guess = (data + length) * count + 65536;
+        }
         if (!have(data + length)) {
             break;
         }
