@@ -69,6 +69,7 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     result.attached = true;
     request.conduit.KeepCoverage(settings.coverageWanted);
     request.state.threads = settings.threads;
+    request.conduit.SetThreads(settings.threads);
     {
         CProgressScope scope(request.state, settings.progress);
         result.error = run(request);

@@ -1,6 +1,8 @@
 // One queue of open task sets, served by workers made on first use.
 #include "platform/thread_pool.h"
 
+#include "platform/float_environment.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -126,6 +128,9 @@ private:
     }
 
     void Serve() {
+        // A worker made while a host's thread had set its own precision,
+        // rounding or traps does not inherit them.
+        const CDefaultFloatEnvironment environment;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return !m_open.empty(); });
@@ -152,7 +157,18 @@ private:
     unsigned m_made = 0;
 };
 
+constexpr uint64_t kThreadedPixels = uint64_t(1) << 20;
+std::atomic<uint64_t> g_threadedPixels{kThreadedPixels};
+
 } // namespace
+
+uint64_t ThreadedPixels() {
+    return g_threadedPixels.load(std::memory_order_relaxed);
+}
+
+void SetThreadedPixelsForTests(uint64_t pixels) {
+    g_threadedPixels.store(pixels ? pixels : kThreadedPixels, std::memory_order_relaxed);
+}
 
 unsigned UsableThreads(unsigned wanted) {
     const unsigned threads = CPool::Get().Threads();

@@ -7,7 +7,9 @@
 // as long as the process.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 // The threads one call may use, the calling thread included: the pool's
@@ -20,6 +22,33 @@ unsigned UsableThreads(unsigned wanted);
 // when all have ended. Tasks must not throw. With threads <= 1, or a count
 // of 1, they run on the calling thread in order.
 void RunTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task);
+
+// The pictures worth the pool: layers of this many pixels or more (about a
+// million; tests lower it).
+uint64_t ThreadedPixels();
+void SetThreadedPixelsForTests(uint64_t pixels); // 0: the library's own
+
+// row(y) for every y of [first, end): in bands of rows on up to `threads`
+// threads when there are many rows, each row by one call only.
+template <class TRow>
+void ForEachRowInBands(int64_t first, int64_t end, unsigned threads, TRow row) {
+    constexpr int64_t kBandRows = 64;
+    const int64_t count = end - first;
+    if (threads <= 1 || count < 4 * kBandRows) {
+        for (int64_t y = first; y < end; ++y) {
+            row(y);
+        }
+        return;
+    }
+    const size_t bands = size_t(std::min<int64_t>(int64_t(threads) * 4, count / kBandRows));
+    RunTasks(bands, threads, [&](size_t band) {
+        const int64_t from = first + count * int64_t(band) / int64_t(bands);
+        const int64_t to = first + count * int64_t(band + 1) / int64_t(bands);
+        for (int64_t y = from; y < to; ++y) {
+            row(y);
+        }
+    });
+}
 
 // For tests: the number of worker threads made so far in the process.
 unsigned WorkerThreadsMade();

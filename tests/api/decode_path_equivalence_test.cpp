@@ -137,11 +137,11 @@ class DecodePathEquivalence : public ::testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
         SetPoolThreadsForTests(GetParam());
-        SetAheadPixelsForTests(1);
+        SetThreadedPixelsForTests(1);
     }
     void TearDown() override {
         SetPoolThreadsForTests(0);
-        SetAheadPixelsForTests(0);
+        SetThreadedPixelsForTests(0);
     }
 };
 

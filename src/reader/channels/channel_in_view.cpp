@@ -46,27 +46,6 @@ void StoreFilledRow(const SDibView& dib, const SChannelRows& rows, ESimdLevel le
     std::memset(row + end, fill, size_t(dib.stride - end));
 }
 
-// row(y) for every y of [first, end): in bands of rows on up to `threads`
-// threads when there are many rows. Each row is written by one call only.
-template <class TRow> void ForEachRow(int64_t first, int64_t end, unsigned threads, TRow row) {
-    constexpr int64_t kBandRows = 64;
-    const int64_t count = end - first;
-    if (threads <= 1 || count < 4 * kBandRows) {
-        for (int64_t y = first; y < end; ++y) {
-            row(y);
-        }
-        return;
-    }
-    const size_t bands = size_t(std::min<int64_t>(int64_t(threads) * 4, count / kBandRows));
-    RunTasks(bands, threads, [&](size_t band) {
-        const int64_t from = first + count * int64_t(band) / int64_t(bands);
-        const int64_t to = first + count * int64_t(band + 1) / int64_t(bands);
-        for (int64_t y = from; y < to; ++y) {
-            row(y);
-        }
-    });
-}
-
 // The kept part of every rectangle row that lies inside the bitmap, from
 // the channel's rows one after another at `decoded`; with `fill`, every
 // row of the bitmap written whole. On up to `threads` threads.
@@ -75,7 +54,7 @@ void StoreRows(const SDibView& dib, const SChannelRows& rows, const RECT& rect,
     const int64_t first = std::max<int64_t>(rect.top, 0);
     const int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
     const ESimdLevel level = BestSimdLevel();
-    ForEachRow(first, end, threads, [&](int64_t y) {
+    ForEachRowInBands(first, end, threads, [&](int64_t y) {
         const uint8_t* at = decoded + uint64_t(y - rect.top) * rows.count;
         if (fill) {
             StoreFilledRow(dib, rows, level, y, at, *fill);
@@ -94,7 +73,7 @@ void StorePairedRows(const SDibView& dib, const SChannelRows& a, const uint8_t* 
     const int64_t top = std::max<int64_t>(rect.top, 0);
     const int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
     const ESimdLevel level = BestSimdLevel();
-    ForEachRow(top, end, threads, [&](int64_t y) {
+    ForEachRowInBands(top, end, threads, [&](int64_t y) {
         uint8_t* row = dib.Row(static_cast<uint32_t>(y));
         const uint64_t at = uint64_t(y - rect.top) * a.count + a.first;
         uint8_t* pixels = row + (a.start + a.first) * 3;

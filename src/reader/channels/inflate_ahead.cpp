@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint64_t kAheadPixels = uint64_t(1) << 20;
-std::atomic<uint64_t> g_aheadPixels{kAheadPixels};
 std::atomic<uint64_t> g_taken{0};
 
 constexpr uint32_t kSubBlockHeader = 10;
@@ -120,14 +118,6 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
 }
 
 } // namespace
-
-uint64_t AheadPixels() {
-    return g_aheadPixels.load(std::memory_order_relaxed);
-}
-
-void SetAheadPixelsForTests(uint64_t pixels) {
-    g_aheadPixels.store(pixels ? pixels : kAheadPixels, std::memory_order_relaxed);
-}
 
 uint64_t InflatedAheadTaken() {
     return g_taken.load(std::memory_order_relaxed);

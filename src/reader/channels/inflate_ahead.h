@@ -30,10 +30,6 @@ struct SInflatedAhead {
     std::vector<SAheadStream> streams;
 };
 
-// The pictures worth inflating ahead: the channels of a layer of this many
-// pixels or more (about a million; tests lower it).
-uint64_t AheadPixels();
-void SetAheadPixelsForTests(uint64_t pixels); // 0: the decode's own
 // For tests: how many streams inflated ahead the process's reads have taken.
 uint64_t InflatedAheadTaken();
 

@@ -61,7 +61,7 @@ public:
         : m_scratch(context.scratch) {
         const uint64_t pixels = Pixels(layer.imageRect);
         const unsigned threads = UsableThreads(context.threads);
-        if (!m_scratch || threads <= 1 || !FastDecodePath() || pixels < AheadPixels()) {
+        if (!m_scratch || threads <= 1 || !FastDecodePath() || pixels < ThreadedPixels()) {
             return;
         }
         m_scratch->threads = threads;
