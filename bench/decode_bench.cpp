@@ -163,6 +163,29 @@ void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
     SetCounters(state, 0, {}, double(variant->fileBytes));
 }
 
+// Listing the layers as a layer panel does: open the file (its description
+// and the layers' records, no pixel), ask for every layer's record, close.
+void ListLayers(benchmark::State& state, const SBenchVariant* variant) {
+    SetDecodePath(EDecodePath::kFast);
+    for (auto _ : state) {
+        gwqvx_file* file = nullptr;
+        gwqvx_info info = GWQVX_INFO_INIT;
+        bool listed = gwqvx_open_path(variant->path.c_str(), nullptr, &file, nullptr) == GWQVX_OK &&
+                      gwqvx_get_info(file, &info) == GWQVX_OK;
+        for (uint32_t i = 0; listed && i < info.layer_count; ++i) {
+            gwqvx_layer layer = GWQVX_LAYER_INIT;
+            listed = gwqvx_get_layer(file, i, &layer) == GWQVX_OK;
+            benchmark::DoNotOptimize(layer.name);
+        }
+        gwqvx_close(file);
+        if (!listed) {
+            state.SkipWithError("listing the layers failed");
+            break;
+        }
+    }
+    SetCounters(state, 0, {}, double(variant->fileBytes));
+}
+
 // DecodeQVX and the C interface's round into RGBA8 by turns, each timed on
 // its own, so that both see the same machine: the counter ApiOverExport is
 // the C interface's fastest round over the export's fastest, the rounds
@@ -365,6 +388,8 @@ void RegisterAll(const SBenchSetup& setup) {
                      &variant);
             Register("ApiRgba/" + variant.name, "DecodeQVX/" + variant.name, ApiRgba, &variant);
             Register("ApiRgbaInto/" + variant.name, "DecodeQVX/" + variant.name, ApiRgbaInto,
+                     &variant);
+            Register("ListLayers/" + variant.name, "DecodeQVX/" + variant.name, ListLayers,
                      &variant);
             // Enough pairs for the fastest of each to be an undisturbed one.
             Register("ApiRgbaAgainstExport/" + variant.name, "", ApiRgbaAgainstExport, &variant)

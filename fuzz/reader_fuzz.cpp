@@ -11,6 +11,7 @@
 
 #include "api/decode.h"
 #include "io/memory_file.h"
+#include "platform/dib.h"
 #include "platform/testing.h"
 
 namespace {
@@ -21,7 +22,9 @@ namespace {
 // allocation limit catches the bitmaps the file's bytes cannot fill.
 constexpr uint64_t kLargestCanvasPixels = uint64_t(2048) * 2048;
 
-// Answers the canvas's pixel count as the read left it.
+// Answers the pixel count of the canvas an image read of it makes: each
+// declared side keeps its low 16 bits there, so a negative height of -761
+// makes a canvas 64,775 rows high.
 uint64_t ReadAs(const uint8_t* data, size_t size, EDecodeMode mode) {
     static const uint8_t kEmpty = 0;
     CKFileMemory file(size ? data : &kEmpty, size);
@@ -29,10 +32,10 @@ uint64_t ReadAs(const uint8_t* data, size_t size, EDecodeMode mode) {
     settings.mode = mode;
     settings.exifWanted = true;
     SDecodeResult result = DecodeQvxFile(file, settings);
-    const int32_t width = result.description.attributes.width;
-    const int32_t height = result.description.attributes.height;
+    const uint64_t width = DibSide(result.description.attributes.width);
+    const uint64_t height = DibSide(result.description.attributes.height);
     ReleaseDecodeResult(result);
-    return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+    return width * height;
 }
 
 } // namespace

@@ -41,5 +41,14 @@ for file in $(git ls-files 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'tools/*.h'); do
         fi
     done
 done
+# The built-in stream decoders serve the C interface alone: in api/, only
+# the C interface's stream decoder may include them, so that the exports
+# never reach them.
+for file in $(git grep -l '#[[:space:]]*include[[:space:]]*"codecs/' -- 'src/api/*'); do
+    if [ "$file" != "src/api/stream_decoder.cpp" ]; then
+        echo "check-includes: $file includes codecs/, which only src/api/stream_decoder.cpp may" >&2
+        failed=1
+    fi
+done
 [ "$failed" -eq 0 ] && echo "includes follow the table of src/README.md"
 exit "$failed"

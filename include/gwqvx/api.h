@@ -136,10 +136,13 @@ typedef int (*gwqvx_decode_stream_fn)(void* user, uint32_t encoding, const uint8
 typedef struct gwqvx_options {
     uint32_t size;  /* sizeof(gwqvx_options): GWQVX_OPTIONS_INIT */
     uint32_t flags; /* GWQVX_OPTION_* */
-    /* Decodes composites stored in an encoded format: a C callback, tried
-     * first; then a C++ host decoder (gwqvx.h); then the library's own
-     * JPEG and PNG decoders, unless the flags leave them out (a build may
-     * also come without them: gwqvx_builtin_decoders). All may be NULL. */
+    /* Decodes composites stored in an encoded format, the first that is
+     * there decoding every such stream: a C callback; else a C++ host
+     * decoder (gwqvx.h); else the library's own JPEG and PNG decoders,
+     * unless the flags leave them out (a build may also come without them:
+     * gwqvx_builtin_decoders). All may be NULL. With none that knows the
+     * stream the answer is GWQVX_ERR_ENCODED; a stream that the chosen
+     * decoder fails on (a damaged one) answers GWQVX_ERR_BAD_FILE. */
     gwqvx_decode_stream_fn decode_stream;
     void* decode_stream_user; /* passed to `decode_stream` */
     VHostDecoder* decoder;
@@ -418,7 +421,9 @@ typedef struct gwqvx_layer {
      {0}, 0, {{{0}, {0}}}, 0}
 
 /* The description of layer `index` (0 = bottom), from the records read on
- * opening: no pixel is read. */
+ * opening: no pixel is read. A file whose layers' records cannot be read
+ * still opens when its description can be (as GetQVXFileInfo reads it);
+ * this call then answers why the layers could not be read. */
 GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_layer* layer);
 
 /* The pixels of raster layer `index` in `format` (RGB8 or RGBA8, alpha

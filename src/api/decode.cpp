@@ -70,6 +70,8 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     request.conduit.KeepCoverage(settings.coverageWanted);
     request.state.threads = settings.threads;
     request.conduit.SetThreads(settings.threads);
+    request.state.layerReading = settings.layerReading;
+    request.state.pixelLayer = settings.pixelLayer;
     {
         CProgressScope scope(request.state, settings.progress);
         result.error = run(request);
@@ -113,6 +115,8 @@ KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
     state.size = sizeof state;
     state.table = conduit.Conduit();
     state.threads = settings.threads;
+    state.layerReading = settings.layerReading;
+    state.pixelLayer = settings.pixelLayer;
     CProgressScope scope(state, settings.progress);
     return RunReader(conduit, state, file, settings.decoder, settings.pause);
 }

@@ -24,6 +24,11 @@ struct SDecodeSettings {
     // Image mode: a canvas that the read would mix with white through its
     // coverage plane comes out as painted, with the plane (CRequestConduit).
     bool coverageWanted = false;
+    // The reader's layer reading (SReaderState::layerReading, pixelLayer):
+    // kReadLayerRecords reads the layers' records only, but for the layer
+    // numbered `pixelLayer` (1 = the bottom one, 0 none).
+    uint8_t layerReading = kReadEverything;
+    uint32_t pixelLayer = 0;
     // The image browser's pause after skipped blocks: set by its entry
     // points only.
     EBlockPause pause = EBlockPause::kNone;

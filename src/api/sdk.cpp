@@ -14,6 +14,7 @@
 #include "api/decode.h"
 #include "api/limits.h"
 #include "api/pixels.h"
+#include "api/stream_decoder.h"
 #include "api/struct_size.h"
 #include "assembly/layer_conduit.h"
 #include "exif/exif.h"
@@ -200,25 +201,53 @@ template <typename Body> gwqvx_status GuardedOn(gwqvx_file& file, Body body) {
     return Limited(file, [&] { return Guarded(body); });
 }
 
+// The description and the layers' records (their channel data passed over
+// by its stored lengths, no composite read), one read of `read`'s file.
+KelvorErrorCode ReadRecords(gwqvx_file& file, const CSourceRead& read) {
+    CLayerConduit conduit;
+    SDecodeSettings settings = SettingsOf(file, EDecodeMode::kFileInfo);
+    settings.layerReading = kReadLayerRecords;
+    const KelvorErrorCode code = ReadIntoConduit(conduit, read.File(), settings);
+    if (code == ERR_NONE) {
+        file.description = conduit.Description();
+        file.layers = conduit.Layers();
+        file.palette = conduit.Palette();
+        file.layersRead = true;
+    }
+    return code;
+}
+
+// Opening reads the description with the layers' records. A file whose
+// layer bank cannot be read that way may still be described, as the
+// file-information export does it: the bank is then passed over by its
+// length, and the layers' own failure is answered when they are asked for.
 gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file** out,
                   gwqvx_failure* failure) {
     std::unique_ptr<gwqvx_file> file(opened);
     if (options) {
         file->options = Received(*options);
     }
-    const CSourceRead read(*file);
-    SDecodeResult result = Decode(read, SettingsOf(*file, EDecodeMode::kFileInfo));
-    const gwqvx_status status = Note(*file, Status(result.error), read.Watched());
+    std::optional<CSourceRead> read(std::in_place, *file);
+    gwqvx_status status = Status(read->File() ? ReadRecords(*file, *read) : ERR_BAD_PARAMETER);
+    if (status != GWQVX_OK && status != GWQVX_ERR_BAD_PARAMETER && status != GWQVX_ERR_OPEN_READ &&
+        status != GWQVX_ERR_CANCELLED) {
+        read.emplace(*file);
+        SDecodeResult result = Decode(*read, SettingsOf(*file, EDecodeMode::kFileInfo));
+        status = Status(result.error);
+        if (status == GWQVX_OK) {
+            file->description = result.description;
+        }
+        ReleaseDecodeResult(result);
+    }
+    status = Note(*file, status, read->Watched());
     if (failure) {
         Deliver(failure, file->failure);
     }
-    ReleaseDecodeResult(result);
     if (status != GWQVX_OK) {
         return status;
     }
-    file->description = result.description;
-    file->hasBank = read.Watched()->SawBlock(kBankBlock, false);
-    file->hasThumbnail = file->hasBank || read.Watched()->SawBlock(kV3ThumbnailBlock, true);
+    file->hasBank = read->Watched()->SawBlock(kBankBlock, false);
+    file->hasThumbnail = file->hasBank || read->Watched()->SawBlock(kV3ThumbnailBlock, true);
     *out = file.release();
     return GWQVX_OK;
 }
@@ -283,16 +312,8 @@ gwqvx_status ReadLayers(gwqvx_file& file) {
         return GWQVX_OK;
     }
     const CSourceRead read(file);
-    CLayerConduit conduit;
-    const KelvorErrorCode code =
-        ReadIntoConduit(conduit, read.File(), SettingsOf(file, EDecodeMode::kFileInfo));
-    if (code != ERR_NONE) {
-        return Note(file, Status(code), read.Watched());
-    }
-    file.layers = conduit.Layers();
-    file.palette = conduit.Palette();
-    file.layersRead = true;
-    return GWQVX_OK;
+    return Note(file, Status(read.File() ? ReadRecords(file, read) : ERR_BAD_PARAMETER),
+                read.Watched());
 }
 
 bool IsRaster(uint32_t type) {
@@ -328,9 +349,12 @@ gwqvx_status ReadLayer(gwqvx_file& file, uint32_t index, bool pixels, CLayerCond
     if (pixels && !IsRaster(layer->type)) {
         return Note(file, GWQVX_ERR_NOT_RASTER, nullptr);
     }
+    // Only this layer's channels are decoded.
     const CSourceRead read(file);
-    const KelvorErrorCode code =
-        ReadIntoConduit(conduit, read.File(), SettingsOf(file, EDecodeMode::kFileInfo));
+    SDecodeSettings settings = SettingsOf(file, EDecodeMode::kFileInfo);
+    settings.layerReading = kReadLayerRecords;
+    settings.pixelLayer = index + 1;
+    const KelvorErrorCode code = ReadIntoConduit(conduit, read.File(), settings);
     return Note(file, Status(code), read.Watched());
 }
 
@@ -361,6 +385,8 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     SDecodeSettings settings = SettingsOf(file, ModeOf(item));
     settings.paletteWanted = palette != nullptr;
     settings.coverageWanted = coverage && item == GWQVX_ITEM_PICTURE && FastDecodePath();
+    CStreamDecoder streams(file.options);
+    settings.decoder = &streams;
     SDecodeResult result = Decode(read, settings);
     if (result.error == ERR_NONE) {
         if (item == GWQVX_ITEM_THUMBNAIL) {
@@ -379,11 +405,12 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
         }
     }
     ReleaseDecodeResult(result);
+    // A composite or thumbnail stored encoded that no decoder knew: the
+    // reader's ERR_BAD_FILE says the file is damaged, which it is not.
+    if (result.error == ERR_BAD_FILE && streams.MetNoDecoder()) {
+        return Note(file, GWQVX_ERR_ENCODED, read.Watched());
+    }
     if (result.error != ERR_NONE) {
-        // A composite or thumbnail stored encoded that no decoder took
-        // fails here as ERR_BAD_FILE; once the library has decoders of its
-        // own, such an item is to answer GWQVX_ERR_ENCODED instead (its
-        // text says the picture is stored encoded).
         return Note(file, Status(result.error), read.Watched());
     }
     if (DecodeLimitExceeded()) {
@@ -399,28 +426,48 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     return Note(file, *bitmap ? GWQVX_OK : GWQVX_ERR_ABSENT, nullptr);
 }
 
-// The EXIF tree and the bytes of the field it came from, read once.
+// The EXIF tree and the bytes of the field it came from, read once, the
+// way opening read the file: with the layers' records when it could, else
+// as the file-information export reads it. Answers the read's code; the
+// tree comes in `*tree`, the caller's.
+KelvorErrorCode ReadExifTree(gwqvx_file& file, const CSourceRead& read, std::vector<uint8_t>* bytes,
+                             HGLOBAL* tree) {
+    if (!read.File()) {
+        return ERR_BAD_PARAMETER;
+    }
+    const CExifFieldCapture capture(bytes);
+    if (file.layersRead) {
+        CLayerConduit conduit(CLayerConduit::kNoLayer, true);
+        SDecodeSettings settings = SettingsOf(file, EDecodeMode::kFileInfo);
+        settings.layerReading = kReadLayerRecords;
+        const KelvorErrorCode code = ReadIntoConduit(conduit, read.File(), settings);
+        *tree = conduit.TakeExif();
+        return code;
+    }
+    SDecodeResult result = Decode(read, SettingsOf(file, EDecodeMode::kFileInfo, true));
+    std::swap(*tree, result.description.exif);
+    ReleaseDecodeResult(result);
+    return result.error;
+}
+
 gwqvx_status ReadExif(gwqvx_file& file) {
     if (!file.exifRead) {
         const CSourceRead read(file);
         std::vector<uint8_t> bytes;
-        SDecodeResult result;
+        HGLOBAL tree = 0;
         const uint64_t shortages = MemoryShortages();
-        {
-            const CExifFieldCapture capture(&bytes);
-            result = Decode(read, SettingsOf(file, EDecodeMode::kFileInfo, true));
-        }
-        if (result.error == ERR_NONE && MemoryShortages() != shortages) {
+        KelvorErrorCode code = ReadExifTree(file, read, &bytes, &tree);
+        if (code == ERR_NONE && MemoryShortages() != shortages) {
             // The parser leaves out what it could not allocate: the tree
             // may be missing or partial. Nothing is kept, and the next call
             // reads it again.
-            result.error = ERR_OUT_OF_MEMORY;
+            code = ERR_OUT_OF_MEMORY;
         }
-        if (result.error != ERR_NONE) {
-            ReleaseDecodeResult(result);
-            return Note(file, Status(result.error), read.Watched());
+        if (code != ERR_NONE) {
+            ReleaseExif(&tree);
+            return Note(file, Status(code), read.Watched());
         }
-        file.exif = result.description.exif;
+        file.exif = tree;
         file.exifBytes = std::move(bytes);
         file.exifRead = true;
     }
@@ -787,8 +834,8 @@ GWQVX_API gwqvx_status gwqvx_get_layer(gwqvx_file* file, uint32_t index, gwqvx_l
         layer->visible = (info.flags & kLayerShown) ? 1 : 0;
         layer->transparency_protected = info.transparencyProtected;
         layer->link_group = info.linkGroup;
-        layer->has_transparency = info.transparency ? 1 : 0;
-        layer->has_mask = info.mask ? 1 : 0;
+        layer->has_transparency = (info.storedBitmaps & kStoredTransparency) ? 1 : 0;
+        layer->has_mask = (info.storedBitmaps & kStoredMask) ? 1 : 0;
         layer->mask_disabled = info.maskDisabled;
         layer->mask_linked = info.maskLinked;
         const SRect imageRect = info.imageRect;

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "exif/exif.h"
 #include "platform/global_block.h"
 
-CLayerConduit::CLayerConduit(uint32_t wanted) : m_wanted(wanted) {
-    AttachForFileInfo(&m_description, 0);
+CLayerConduit::CLayerConduit(uint32_t wanted, bool exifWanted) : m_wanted(wanted) {
+    AttachForFileInfo(&m_description, exifWanted ? 1 : 0);
 }
 
 CLayerConduit::~CLayerConduit() {
+    ReleaseExif(&m_description.exif);
     ReleaseBlock(m_image);
     ReleaseBlock(m_transparency);
     ReleaseBlock(m_mask);
@@ -73,4 +75,10 @@ HGLOBAL CLayerConduit::TakeLayerMask() {
     const HGLOBAL mask = m_mask;
     m_mask = 0;
     return mask;
+}
+
+HGLOBAL CLayerConduit::TakeExif() {
+    const HGLOBAL exif = m_description.exif;
+    m_description.exif = 0;
+    return exif;
 }

@@ -17,8 +17,9 @@ public:
     static constexpr uint32_t kNoLayer = UINT32_MAX;
 
     // Keeps the bitmaps of layer `wanted` (0 = the bottom layer), none for
-    // kNoLayer.
-    explicit CLayerConduit(uint32_t wanted = kNoLayer);
+    // kNoLayer; with `exifWanted` the description receives the parsed EXIF
+    // tree (TakeExif).
+    explicit CLayerConduit(uint32_t wanted = kNoLayer, bool exifWanted = false);
     ~CLayerConduit() override;
 
     uint8_t WantLayers() override;
@@ -36,6 +37,9 @@ public:
     HGLOBAL TakeLayerImage();
     HGLOBAL TakeLayerTransparency();
     HGLOBAL TakeLayerMask();
+    // The EXIF tree, the caller's once taken (zero when none); an untaken
+    // one is released with the receiver.
+    HGLOBAL TakeExif();
 
 private:
     SFileDescription m_description{};

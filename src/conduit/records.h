@@ -113,6 +113,11 @@ constexpr uint32_t kLayerAdjustment = 4;
 constexpr uint8_t kLayerShown = 0x01;
 constexpr uint8_t kLayerHasMaskRect = 0x02;
 
+// SLayerInfo::storedBitmaps bits.
+constexpr uint8_t kStoredImage = 0x01;
+constexpr uint8_t kStoredTransparency = 0x02;
+constexpr uint8_t kStoredMask = 0x04;
+
 // One layer with its bitmaps.
 struct SLayerInfo {
     uint32_t size;        // 1599
@@ -134,7 +139,12 @@ struct SLayerInfo {
     uint8_t maskOutsideVisible;     // 1: visible outside the mask rectangle
     uint16_t blendRangeCount;       // as stored; 0 means the defaults are used
     SBlendRangePair blendRanges[5]; // grey, red, green, blue, a fifth channel
-    uint8_t zero1[5];
+    // Left zero, except by a read of the layers' records only
+    // (kReadLayerRecords): the bitmaps the layer's channels fill,
+    // kStoredImage | kStoredTransparency | kStoredMask, which that read
+    // does not make.
+    uint8_t storedBitmaps;
+    uint8_t zero1[4];
     HGLOBAL additional;      // left zero by the reader; released by a receiver when set
     uint32_t adjustmentType; // adjustment layer: 1..9; vector layer: shapes delivered
     uint8_t adjustment[1212];

@@ -9,6 +9,7 @@
 #include "reader/conduit_calls.h"
 #include "reader/extra_blocks.h"
 #include "reader/framing.h"
+#include "reader/layers/layer_records.h"
 #include "reader/sub_blocks.h"
 
 namespace {
@@ -63,6 +64,16 @@ void ReadAlphaBank(SBlockHeader& header, SBlockLoop& loop) {
     for (uint32_t i = 0; i < count; ++i) {
         if (wanted) {
             ReadAlphaChannel(loop);
+        } else if (ReadsRecordsOnly(context)) {
+            // Passed over by its length where that leads on, else read and
+            // handed over (the receiver releases it) to find its end.
+            const uint32_t start = context.file->Seek(0, 1);
+            const SBlockHeader channel = ReadBlockHeader(*context.file);
+            if (!PassByLength(context, channel.length,
+                              i + 1 < count ? kBlockAlphaChannel : kAnyBlock, kBlockHeaderSize)) {
+                SeekTo(*context.file, start);
+                ReadAlphaChannel(loop);
+            }
         } else {
             SkipBlock(context, ReadBlockHeader(*context.file));
         }

@@ -18,6 +18,11 @@ constexpr uint32_t kMostPauses = 10;
 // read while a wanted thumbnail or composite has not been delivered yet (it
 // may have to be made from them), and skipped once a wanted composite has.
 bool ShouldRead(uint16_t id, const SBlockLoop& loop) {
+    if (id == kBlockCompositeBank && loop.context->layerReading == kReadLayerRecords) {
+        // Its images are pixels: read only when one of them is wanted.
+        return Ask(loop.table, &SConduit::WantThumbnail) ||
+               Ask(loop.table, &SConduit::WantComposite);
+    }
     bool read = SelectBlock(id, loop.table);
     if (!IsPaletteOrLayers(id)) {
         return read;

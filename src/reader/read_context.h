@@ -32,6 +32,11 @@ struct SReadContext {
     // channel makes its own.
     SChannelScratch* scratch;
     uint32_t threads; // the threads the read may use (SReaderState)
+    // From the state: kReadLayerRecords, and the layer (1 = bottom) decoded
+    // all the same; the layer bank counts its layers in `layerNumber`.
+    uint8_t layerReading;
+    uint32_t pixelLayer;
+    uint32_t layerNumber;
 };
 
 // Block ids.

@@ -14,6 +14,8 @@ SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch) {
     context.file = state->file;
     context.scratch = scratch.Get();
     context.threads = state->threads;
+    context.layerReading = state->layerReading;
+    context.pixelLayer = state->pixelLayer;
     if (state->progress.callback) {
         context.progress = &state->progress;
         ReportProgress(context.progress, 0, 100);

@@ -40,7 +40,19 @@ struct SReaderState {
     // The threads the read may use, the calling one included (0: as many
     // as the process's pool has).
     uint32_t threads;
+    // How much of the layer bank is decoded. kReadEverything (zero): every
+    // channel. kReadLayerRecords: each layer's record is delivered without
+    // bitmaps (SLayerInfo::storedBitmaps says which it has), its channel data
+    // passed over by its stored lengths, and the composite bank is read only
+    // for a wanted thumbnail or composite; the one layer numbered
+    // `pixelLayer` (1 = the bottom layer, 0 none) is decoded all the same.
+    uint8_t layerReading;
+    uint32_t pixelLayer;
 };
+
+// SReaderState::layerReading.
+constexpr uint8_t kReadEverything = 0;
+constexpr uint8_t kReadLayerRecords = 1;
 
 // Whether a read pauses after each block it skips once the wanted composite
 // has been delivered (at most ten times): the image browser's entry points

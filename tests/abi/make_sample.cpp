@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/qvx_blocks.h"
+#include "support/temp_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -20,11 +21,9 @@ int main(int argc, char** argv) {
         qvxtest::QvxFile({qvxtest::CreatorBlock({qvxtest::CreatorText(0, "gwqvx tests")})},
                          attributes)
             .Data();
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (!file) {
-        std::perror(argv[1]);
+    if (!qvxtest::WriteBytes(argv[1], bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written ? 0 : 1;
+    return 0;
 }

@@ -36,15 +36,13 @@ std::string TestDirectory() {
     return directory.Path();
 }
 
-namespace {
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return bool(out);
 }
-
-} // namespace
 
 CTempFile::CTempFile(const std::vector<uint8_t>& bytes, const std::string& name) {
     m_path = TestDirectory() + "/" + std::to_string(++g_counter) + "-" + name;

@@ -34,6 +34,10 @@ private:
     CTempFile m_file;
 };
 
+// Writes `bytes` to the file at `path`, replacing it; answers whether all
+// were written.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // A directory for a test's files, removed with everything in it.
 std::string TestDirectory();
 

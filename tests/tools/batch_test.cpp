@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include "gwqvx/gwqvx.h"
-#include "image_codecs.h"
 #include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"
+#include "support/image_codecs.h"
 #include "support/layer_model.h"
 #include "support/qvx_blocks.h"
 #include "support/temp_dir.h"

@@ -1,9 +1,9 @@
 // The BMP writer: a 14-byte file header, then the DIB byte for byte.
 #include <gtest/gtest.h>
 
-#include "image_codecs.h"
 #include "platform/dib.h"
 #include "reader/channels/channel.h"
+#include "support/image_codecs.h"
 #include "tool_fixture.h"
 #include "tools/qvx/bmp_writer.h"
 

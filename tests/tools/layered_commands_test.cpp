@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "gwqvx/gwqvx.h"
-#include "image_codecs.h"
 #include "support/dib_view.h"
+#include "support/image_codecs.h"
 #include "support/layer_model.h"
 #include "support/temp_dir.h"
 #include "support/temp_file.h"

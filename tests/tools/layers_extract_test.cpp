@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "image_codecs.h"
+#include "support/image_codecs.h"
 #include "support/layer_model.h"
 #include "support/temp_dir.h"
 #include "tool_fixture.h"

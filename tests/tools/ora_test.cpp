@@ -9,8 +9,8 @@
 #include <cmath>
 #include <map>
 
-#include "image_codecs.h"
 #include "support/composite_blocks.h"
+#include "support/image_codecs.h"
 #include "support/layer_model.h"
 #include "support/temp_dir.h"
 #include "tool_fixture.h"

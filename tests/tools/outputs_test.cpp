@@ -13,11 +13,11 @@
 
 #include <json/json.h>
 
-#include "image_codecs.h"
 #include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/exif_samples.h"
 #include "support/extra_blocks.h"
+#include "support/image_codecs.h"
 #include "support/layer_blocks.h"
 #include "support/qvx_blocks.h"
 #include "support/temp_dir.h"

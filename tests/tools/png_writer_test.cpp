@@ -4,10 +4,10 @@
 
 #include <png.h>
 
-#include "image_codecs.h"
 #include "platform/dib.h"
 #include "reader/channels/channel.h"
 #include "support/dib_view.h"
+#include "support/image_codecs.h"
 #include "tool_fixture.h"
 #include "tools/qvx/png_writer.h"
 

@@ -10,13 +10,14 @@
 
 #include <png.h>
 
+#include "codecs/stream_decoders.h"
 #include "exif/exif.h"
 #include "gwqvx/gwqvx.h"
-#include "image_codecs.h"
 #include "support/composite_blocks.h"
 #include "support/dib_view.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"
+#include "support/image_codecs.h"
 #include "support/layer_blocks.h"
 #include "support/qvx_blocks.h"
 #include "support/temp_dir.h"
@@ -25,7 +26,6 @@
 #include "tools/qvx/cmd_exif.h"
 #include "tools/qvx/cmd_info.h"
 #include "tools/qvx/exif_json.h"
-#include "tools/qvx/host_decoder.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(StoredCommands, ThumbnailWritesTheStoredThumbnail) {
 
 // Without a decoder the library cannot read these files at all; the tool
 // brings its own.
-TEST(StoredCommands, ConvertDecodesEncodedCompositesWithTheToolsDecoder) {
+TEST(StoredCommands, ConvertDecodesEncodedCompositesWithTheLibrarysDecoders) {
     CTempDir dir;
     SPngSpec spec;
     spec.width = 5;
@@ -87,11 +87,11 @@ TEST(StoredCommands, ConvertDecodesEncodedCompositesWithTheToolsDecoder) {
         EXPECT_EQ(run.status, 0) << run.err;
         const SPngFile png = ReadPngBytes(dir.Read("out.png"));
         EXPECT_EQ(png.colourType, c.colourType);
-        HGLOBAL image = 0;
-        CToolHostDecoder decoder;
-        ASSERT_EQ(decoder.DecodeStream(c.stream.data(), uint32_t(c.stream.size()), &image, 4, 0),
-                  1);
-        COwnedBlock decoded(image);
+        const bool isPng =
+            StreamEncoding(c.stream.data(), c.stream.size()) == EStreamEncoding::kStreamPng;
+        COwnedBlock decoded(isPng ? DecodePngStream(c.stream.data(), c.stream.size())
+                                  : DecodeJpegStream(c.stream.data(), c.stream.size()));
+        ASSERT_NE(decoded.Get(), HGLOBAL(0));
         ExpectSamePixels(png, decoded.Get());
     }
 
@@ -101,7 +101,9 @@ TEST(StoredCommands, ConvertDecodesEncodedCompositesWithTheToolsDecoder) {
             .Data());
     const SCommandRun run = RunCommand(Convert, {foreign.Path(), dir.File("foreign.png")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, foreign.Path() + ": damaged or unsupported QVX file (ERR_BAD_FILE)\n");
+    EXPECT_EQ(run.err, foreign.Path() +
+                           ": the picture is stored encoded and no decoder for it is available "
+                           "(ERR_ENCODED)\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.png"});
 }
 

@@ -10,22 +10,9 @@
 #include <vector>
 
 #include "platform/dib.h"
+#include "support/owned_block.h"
 
 namespace qvxtest {
-
-// A global-memory block freed when the object goes.
-class COwnedBlock {
-public:
-    explicit COwnedBlock(HGLOBAL block = 0) : m_block(block) {}
-    ~COwnedBlock() { ReleaseBlock(m_block); }
-    COwnedBlock(const COwnedBlock&) = delete;
-    COwnedBlock& operator=(const COwnedBlock&) = delete;
-
-    HGLOBAL Get() const { return m_block; }
-
-private:
-    HGLOBAL m_block;
-};
 
 // The value of pixel (x, y), y = 0 the top row: a palette index below 24
 // bits, 0xRRGGBB at 24 bits.

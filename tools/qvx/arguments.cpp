@@ -1,17 +1,37 @@
 #include "tools/qvx/arguments.h"
 
 #include "tools/qvx/command.h"
+#include "tools/qvx/read_limits.h"
 #include "tools/qvx/shown_name.h"
 
 namespace {
 
+// Options every command takes besides its own.
+const std::initializer_list<SOptionSpec> kCommonSpecs = {{kLimitPixelsOption, true},
+                                                         {kLimitMemoryOption, true}};
+
 const SOptionSpec* FindSpec(std::initializer_list<SOptionSpec> specs, const std::string& name) {
-    for (const SOptionSpec& spec : specs) {
-        if (name == spec.name) {
-            return &spec;
+    for (std::initializer_list<SOptionSpec> list : {specs, kCommonSpecs}) {
+        for (const SOptionSpec& spec : list) {
+            if (name == spec.name) {
+                return &spec;
+            }
         }
     }
     return nullptr;
+}
+
+// Reads the limit options into `parsed` and makes them the command line's.
+bool TakeLimits(SArguments* parsed, std::string* problem) {
+    SReadLimits limits;
+    if ((parsed->Has(kLimitPixelsOption) &&
+         !ParseLimit(parsed->Value(kLimitPixelsOption), false, &limits.pixels, problem)) ||
+        (parsed->Has(kLimitMemoryOption) &&
+         !ParseLimit(parsed->Value(kLimitMemoryOption), true, &limits.memory, problem))) {
+        return false;
+    }
+    SetCommandLineLimits(limits);
+    return true;
 }
 
 bool IsOperand(const std::string& arg) {
@@ -63,7 +83,7 @@ bool ParseArguments(const std::vector<std::string>& args, std::initializer_list<
             return false;
         }
     }
-    return true;
+    return TakeLimits(parsed, problem);
 }
 
 int UsageError(std::ostream& err, const char* command, const std::string& problem) {

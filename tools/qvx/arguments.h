@@ -23,8 +23,11 @@ struct SArguments {
     std::string Value(const std::string& name) const;
 };
 
-// Splits `args` by `specs`; false with the problem in words ("unknown
-// option '--x'") when an option is not known or lacks its value.
+// Splits `args` by `specs` and the options every command takes
+// (--limit-pixels, --limit-memory: read_limits.h), whose values become the
+// limits of the files the command reads; false with the problem in words
+// ("unknown option '--x'") when an option is not known, lacks its value or
+// has one it cannot take.
 bool ParseArguments(const std::vector<std::string>& args, std::initializer_list<SOptionSpec> specs,
                     SArguments* parsed, std::string* problem);
 

@@ -6,6 +6,7 @@
 #include "tools/qvx/console.h"
 #include "tools/qvx/image_command.h"
 #include "tools/qvx/ora_convert.h"
+#include "tools/qvx/read_limits.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ const char kUsage[] =
     "  --force           replace outputs that exist; write image data to a\n"
     "                    terminal\n"
     "  -q, --quiet       no report of each file written, no progress\n"
+    QVX_LIMIT_OPTIONS_HELP
     "  --help            show this help\n"
     "\n"
     "exit status: 0 all written, 1 a FILE could not be read or an output not\n"

@@ -9,6 +9,7 @@
 #include "tools/qvx/input_file.h"
 #include "tools/qvx/json_writer.h"
 #include "tools/qvx/output_file.h"
+#include "tools/qvx/read_limits.h"
 #include "tools/qvx/shown_name.h"
 
 namespace {
@@ -33,6 +34,7 @@ const char kUsage[] =
     "  --thumbnail OUT    also write the JPEG thumbnail the EXIF data holds to OUT\n"
     "                     (one FILE only; an existing OUT is kept unless --force)\n"
     "  --force            replace OUT if it exists\n"
+    QVX_LIMIT_OPTIONS_HELP
     "  --help             show this help\n"
     "\n"
     "exit status: 0 printed, 1 a FILE could not be read or carries no EXIF data\n"

@@ -14,6 +14,7 @@
 #include "tools/qvx/layer_png.h"
 #include "tools/qvx/layer_records.h"
 #include "tools/qvx/output_file.h"
+#include "tools/qvx/read_limits.h"
 #include "tools/qvx/safe_names.h"
 #include "tools/qvx/staged_file.h"
 #include "tools/qvx/shown_name.h"
@@ -39,6 +40,7 @@ const char kUsage[] =
     "                 instead of writing the mask's own file\n"
     "  --force        replace files that exist\n"
     "  -q, --quiet    no list of the files written\n"
+    QVX_LIMIT_OPTIONS_HELP
     "  --help         show this help\n"
     "\n"
     "exit status: 0 all written, 1 the file could not be read or an output not\n"
@@ -245,9 +247,7 @@ bool Decoded(CDecodedFile& file, const std::string& input, int status, std::ostr
     if (status == GWQVX_OK) {
         return true;
     }
-    gwqvx_failure failure = GWQVX_FAILURE_INIT;
-    gwqvx_last_failure(file.file, &failure);
-    err << FailureLine(input, FailureReason(PathOfName(input), status, failure), status);
+    err << FailureLine(input, CallFailure(input, file.file, file.limits, status));
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "tools/qvx/console.h"
 #include "tools/qvx/image_command.h"
+#include "tools/qvx/read_limits.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ const char kUsage[] =
     "  --force             replace the output files if they exist; write image\n"
     "                      data to a terminal\n"
     "  -q, --quiet         no report of each file written, no progress\n"
+    QVX_LIMIT_OPTIONS_HELP
     "  --help              show this help\n"
     "\n"
     "exit status: 0 written, 1 FILE has no frame (or no alpha channel when one is\n"

@@ -5,6 +5,7 @@
 #include "tools/qvx/arguments.h"
 #include "tools/qvx/file_report.h"
 #include "tools/qvx/input_file.h"
+#include "tools/qvx/read_limits.h"
 #include "tools/qvx/shown_name.h"
 
 namespace {
@@ -21,7 +22,8 @@ const char kUsage[] = "usage: qvx info [--json] FILE...\n"
                       "options:\n"
                       "  --json    one JSON array with an object for each file, one per line; a\n"
                       "            file that cannot be read has {\"file\", \"error\": {\"code\",\n"
-                      "            \"name\", \"message\"}}\n"
+                      "            \"name\", \"message\"}}, and \"hint\" when a limit refused it\n"
+                      QVX_LIMIT_OPTIONS_HELP
                       "  --help    show this help\n"
                       "\n"
                       "exit status: 0 all files read, 1 a file could not be read, 2 usage error\n";

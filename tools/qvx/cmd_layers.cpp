@@ -7,6 +7,7 @@
 #include "tools/qvx/input_file.h"
 #include "tools/qvx/json_writer.h"
 #include "tools/qvx/layer_records.h"
+#include "tools/qvx/read_limits.h"
 #include "tools/qvx/shown_name.h"
 
 namespace {
@@ -26,6 +27,7 @@ const char kUsage[] =
     "  --json    one JSON array with an object for each file: {\"file\",\n"
     "            \"layers\": [...]}; a file that cannot be read has {\"file\",\n"
     "            \"error\": {\"code\", \"name\", \"message\"}}\n"
+    QVX_LIMIT_OPTIONS_HELP
     "  --help    show this help\n"
     "\n"
     "exit status: 0 all files read, 1 a file could not be read, 2 usage error\n";
@@ -57,10 +59,8 @@ bool ReportFile(const std::string& path, bool json, bool named, const char* sepa
     if (read) {
         const int status = ReadLayerRecords(file.file, file.info.layer_count, &layers);
         if (status != GWQVX_OK) {
-            gwqvx_failure failure = GWQVX_FAILURE_INIT;
-            gwqvx_last_failure(file.file, &failure);
-            file.failure = {FailureReason(PathOfName(path), status, failure), status};
-            err << FailureLine(path, file.failure.reason, status);
+            file.failure = CallFailure(path, file.file, file.limits, status);
+            err << FailureLine(path, file.failure);
             read = false;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "tools/qvx/console.h"
 #include "tools/qvx/image_command.h"
+#include "tools/qvx/read_limits.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const char kUsage[] =
     "  --force           replace outputs that exist; write image data to a\n"
     "                    terminal\n"
     "  -q, --quiet       no report of each file written, no progress\n"
+    QVX_LIMIT_OPTIONS_HELP
     "  --help            show this help\n"
     "\n"
     "exit status: 0 written, 1 a FILE has no thumbnail (no picture with --size),\n"

@@ -15,3 +15,8 @@ std::string ErrorReason(int code) {
 std::string FailureLine(const std::string& name, const std::string& reason, int code) {
     return ShownName(name) + ": " + reason + " (" + ErrorName(code) + ")\n";
 }
+
+std::string FailureLine(const std::string& name, const SToolFailure& failure) {
+    const std::string hint = failure.hint.empty() ? "" : "; " + failure.hint;
+    return ShownName(name) + ": " + failure.reason + " (" + ErrorName(failure.code) + hint + ")\n";
+}

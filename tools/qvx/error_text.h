@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "tools/qvx/library.h"
 
@@ -15,10 +16,19 @@ std::string ErrorReason(int code);
 // Why a command could not read or write a file, and the code that names
 // the kind of failure.
 struct SToolFailure {
+    SToolFailure() = default;
+    SToolFailure(std::string why, int what, std::string raise = std::string())
+        : reason(std::move(why)), code(what), hint(std::move(raise)) {}
+
     std::string reason;
     int code = GWQVX_OK;
+    std::string hint; // what would let the file through: "--limit-pixels raises it"
 };
 
 // The line a command writes about a file it could not read or write:
 // "NAME: REASON (ERR_NAME)" and a line end.
 std::string FailureLine(const std::string& name, const std::string& reason, int code);
+
+// The same for `failure`, its hint after the code's name:
+// "NAME: REASON (ERR_LIMIT; --limit-pixels raises it)".
+std::string FailureLine(const std::string& name, const SToolFailure& failure);

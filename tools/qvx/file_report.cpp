@@ -260,6 +260,10 @@ std::string FailureAsJson(const std::string& path, const SToolFailure& failure) 
     json.String(ErrorName(failure.code));
     json.Key("message");
     json.String(failure.reason);
+    if (!failure.hint.empty()) {
+        json.Key("hint");
+        json.String(failure.hint);
+    }
     json.Close('{');
     json.Close('{');
     return json.Text();

@@ -18,7 +18,8 @@ std::string DescribeFile(const gwqvx_info& info);
 std::string DescribeFileAsJson(const std::string& path, const gwqvx_info& info);
 
 // The JSON object of a file that could not be read, on one line:
-// {"file": ..., "error": {"code": 202, "name": "ERR_READ", "message": ...}}.
+// {"file": ..., "error": {"code": 202, "name": "ERR_READ", "message": ...}},
+// with "hint" after the message when the failure has one.
 std::string FailureAsJson(const std::string& path, const SToolFailure& failure);
 
 // Why the file at `path` could not be read with `code`, in plain words. A

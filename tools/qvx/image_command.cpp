@@ -243,8 +243,7 @@ uint32_t LongerSide(HGLOBAL dib) {
 bool DecodeFailed(CDecodedFile& file, const std::string& input, int status, std::ostream& err) {
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
     gwqvx_last_failure(file.file, &failure);
-    const SToolFailure why = ExplainFailure(PathOfName(input), file, status, failure);
-    err << FailureLine(input, why.reason, why.code);
+    err << FailureLine(input, ExplainFailure(PathOfName(input), file, status, failure));
     return false;
 }
 

@@ -126,7 +126,10 @@ uint64_t FileBytes(const std::string& path, const CDecodedFile& file) {
 // data decodes to more than 1032 times its bytes; a decode holds a few
 // such bitmaps at once. When all that fits easily, "out of memory" is the
 // library refusing a bitmap that the file names but cannot fill: the file
-// is damaged.
+// is damaged. The library itself answers "damaged" when even the rows a
+// layer places cannot be in the file; a layer far larger than the canvas
+// whose few stored rows are there is still refused as out of memory, as
+// the exports refuse it, and is told here.
 bool CouldRunOutOfMemory(const std::string& path, const CDecodedFile& file) {
     const uint64_t width = uint64_t(std::max(file.info.width, 0));
     const uint64_t height = uint64_t(std::max(file.info.height, 0));
@@ -143,12 +146,63 @@ bool CouldRunOutOfMemory(const std::string& path, const CDecodedFile& file) {
     return std::max(canvas, data) >= memory / 8;
 }
 
+// Whether a bitmap of `width` x `height` exceeds `pixels` (0: no limit).
+bool BeyondPixels(uint64_t pixels, int64_t width, int64_t height) {
+    const uint64_t across = uint64_t(width < 0 ? -width : width);
+    const uint64_t down = uint64_t(height < 0 ? -height : height);
+    return pixels != 0 && across * down > pixels; // each below 2^32
+}
+
+// Whether the canvas or a layer of the open `file` exceeds `pixels`.
+bool ListsMorePixels(gwqvx_file* file, uint64_t pixels) {
+    gwqvx_info info = GWQVX_INFO_INIT;
+    if (gwqvx_get_info(file, &info) == GWQVX_OK && BeyondPixels(pixels, info.width, info.height)) {
+        return true;
+    }
+    gwqvx_layer layer = GWQVX_LAYER_INIT;
+    for (uint32_t index = 0; gwqvx_get_layer(file, index, &layer) == GWQVX_OK; ++index) {
+        if (BeyondPixels(pixels, int64_t(layer.image_rect.right) - layer.image_rect.left,
+                         int64_t(layer.image_rect.bottom) - layer.image_rect.top)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string HintFor(bool pixels) {
+    return std::string(pixels ? kLimitPixelsOption : kLimitMemoryOption) + " raises it";
+}
+
+// Which limit refused the file at `path` that could not be opened: the
+// pixels when it opens under the memory limit alone (its canvas or a stored
+// item was refused), else the memory. The second open, as the first, is
+// held to the memory limit.
+std::string OpenLimitHint(const std::string& path, const CDecodedFile& file) {
+    const SReadLimits& limits = file.limits;
+    if (limits.memory == 0 || limits.pixels == 0) {
+        return HintFor(limits.memory == 0);
+    }
+    gwqvx_options options = GWQVX_OPTIONS_INIT;
+    options.max_memory = limits.memory;
+    gwqvx_file* opened = nullptr;
+    const int status =
+        path == kStandardStream
+            ? gwqvx_open_memory(file.bytes.data(), file.bytes.size(), &options, &opened, nullptr)
+            : gwqvx_open_path(path.c_str(), &options, &opened, nullptr);
+    gwqvx_close(opened);
+    return HintFor(status != GWQVX_ERR_LIMIT);
+}
+
 } // namespace
 
 SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, int status,
                             const gwqvx_failure& failure) {
     if (status == GWQVX_ERR_OUT_OF_MEMORY && file.file && !CouldRunOutOfMemory(path, file)) {
         return {ErrorReason(GWQVX_ERR_READ), GWQVX_ERR_READ};
+    }
+    if (status == GWQVX_ERR_LIMIT) {
+        return {ErrorReason(status), status,
+                file.file ? LimitHint(file.file, file.limits) : OpenLimitHint(path, file)};
     }
     if (status == GWQVX_ERR_READ && failure.block < 0) {
         const std::vector<uint8_t> start = FileStart(path, file, sizeof kSignature - 1);
@@ -159,13 +213,33 @@ SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, i
     return {FailureReason(path, status, failure), status};
 }
 
+std::string LimitHint(gwqvx_file* file, const SReadLimits& limits) {
+    if (limits.memory == 0 || limits.pixels == 0) {
+        return HintFor(limits.memory == 0);
+    }
+    return HintFor(ListsMorePixels(file, limits.pixels));
+}
+
+SToolFailure CallFailure(const std::string& name, gwqvx_file* file, const SReadLimits& limits,
+                         int status) {
+    gwqvx_failure failure = GWQVX_FAILURE_INIT;
+    gwqvx_last_failure(file, &failure);
+    return {FailureReason(PathOfName(name), status, failure), status,
+            status == GWQVX_ERR_LIMIT ? LimitHint(file, limits) : std::string()};
+}
+
 namespace {
+
+bool Refuse(const std::string& name, const SToolFailure& failure, std::ostream& err,
+            CDecodedFile* file) {
+    file->failure = failure;
+    err << FailureLine(name, failure);
+    return false;
+}
 
 bool Refuse(const std::string& name, const std::string& reason, int code, std::ostream& err,
             CDecodedFile* file) {
-    file->failure = {reason, code};
-    err << FailureLine(name, reason, code);
-    return false;
+    return Refuse(name, SToolFailure(reason, code), err, file);
 }
 
 } // namespace
@@ -225,7 +299,8 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
         return Refuse(name, "nothing on standard input", GWQVX_ERR_BAD_FILE, err, file);
     }
     gwqvx_options open = GWQVX_OPTIONS_INIT;
-    open.decoder = &file->decoder;
+    file->limits = options.limits;
+    ApplyReadLimits(options.limits, &open);
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
     int status = standardInput ? gwqvx_open_memory(file->bytes.data(), file->bytes.size(), &open,
                                                    &file->file, &failure)
@@ -240,8 +315,7 @@ bool ReadInputFile(const std::string& name, const SInputOptions& options, std::o
         gwqvx_set_progress(file->file, nullptr, nullptr);
     }
     if (status != GWQVX_OK) {
-        const SToolFailure why = ExplainFailure(path, *file, status, failure);
-        return Refuse(name, why.reason, why.code, err, file);
+        return Refuse(name, ExplainFailure(path, *file, status, failure), err, file);
     }
     return true;
 }

@@ -1,8 +1,8 @@
 // How a command reads its QVX file: the name checked first ("-" being
 // standard input, read whole into memory since the reader seeks, and a
 // file:// URI the file it names), the file opened through the library's C
-// interface, the tool's host decoder for composites stored as encoded
-// streams, a progress bar while a large file is decoded on a terminal, and
+// interface (whose own decoders read composites stored as JPEG or PNG
+// streams), a progress bar while a large file is decoded on a terminal, and
 // the failure line.
 #pragma once
 
@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "tools/qvx/error_text.h"
-#include "tools/qvx/host_decoder.h"
 #include "tools/qvx/library.h"
 #include "tools/qvx/progress_bar.h"
+#include "tools/qvx/read_limits.h"
 
 // What a command wants of its file besides the description.
 enum class EInputMode { kInfo, kExif, kImage, kFrame, kThumbnail };
 
 struct SInputOptions {
     EInputMode mode = EInputMode::kInfo;
-    CProgressBar* bar = nullptr; // told how the read goes on, when set
-    bool exifBytes = false;      // also keep the EXIF field's bytes
+    CProgressBar* bar = nullptr;              // told how the read goes on, when set
+    bool exifBytes = false;                   // also keep the EXIF field's bytes
+    SReadLimits limits = CommandLineLimits(); // the file is opened and decoded within them
 };
 
 // An open file, its description and what the mode decoded; every handle is
@@ -33,7 +34,6 @@ public:
     CDecodedFile(const CDecodedFile&) = delete;
     CDecodedFile& operator=(const CDecodedFile&) = delete;
 
-    CToolHostDecoder decoder;   // the open file's, for as long as it is open
     std::vector<uint8_t> bytes; // standard input's bytes, which the open file reads
     gwqvx_file* file = nullptr;
     gwqvx_info info = GWQVX_INFO_INIT;
@@ -44,6 +44,7 @@ public:
     HGLOBAL exif = 0;               // kExif: the parsed tree's head, the open file's
     std::vector<uint8_t> exifBytes; // with SInputOptions::exifBytes: the EXIF field
     SToolFailure failure;           // why the file could not be read
+    SReadLimits limits;             // those the file was opened with
 };
 
 // The name "-" stands for standard input.
@@ -69,7 +70,8 @@ bool ReadInputFile(const std::string& path, const SInputOptions& options, std::o
 // begin like a QVX file is not a QVX file (ERR_BAD_FILE), and "out of
 // memory" for a file that could not need more than a fraction of the
 // machine's memory is the library refusing a bitmap larger than the file's
-// data can fill: the file is damaged (ERR_READ).
+// data can fill: the file is damaged (ERR_READ). A file refused by the
+// limits it was opened with has the option that raises the limit as hint.
 SToolFailure ExplainFailure(const std::string& path, const CDecodedFile& file, int status,
                             const gwqvx_failure& failure);
 
@@ -80,3 +82,13 @@ bool ListsALayer(CDecodedFile& file);
 // second bitmap of it); the code of the failure or GWQVX_OK, the handle the
 // caller's.
 int DecodeMore(CDecodedFile& file, gwqvx_item item, HGLOBAL* bitmap);
+
+// The option that raises the limit which refused a call on the open
+// `file`, opened within `limits`: "--limit-pixels raises it" when its
+// canvas or a layer has more pixels than they allow, else the memory's.
+std::string LimitHint(gwqvx_file* file, const SReadLimits& limits);
+
+// Why a call on the open `file` (read from `name`) failed with `status`:
+// FailureReason's words, and for GWQVX_ERR_LIMIT the option that raises it.
+SToolFailure CallFailure(const std::string& name, gwqvx_file* file, const SReadLimits& limits,
+                         int status);

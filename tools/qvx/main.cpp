@@ -30,6 +30,10 @@ void PrintHelp(FILE* out) {
     for (const SCommand* c = kCommands; c->name; ++c) {
         std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
     }
+    std::fprintf(out, "\nEvery command that reads files refuses one with a canvas, layer or stored\n"
+                      "picture of more than 2^28 pixels, or whose decode would hold more than\n"
+                      "4 GiB: --limit-pixels N and --limit-memory N change that (0 or none: no\n"
+                      "limit).\n");
     std::fprintf(out, "\nRun 'qvx COMMAND --help' for the options of a command.\n");
 }
 

@@ -57,9 +57,8 @@ public:
         return false;
     }
     bool DecodeFailed(gwqvx_file* file, int status) {
-        gwqvx_failure failure = GWQVX_FAILURE_INIT;
-        gwqvx_last_failure(file, &failure);
-        return Failed(FailureReason(PathOfName(m_input), status, failure), status);
+        m_err << FailureLine(m_input, CallFailure(m_input, file, CommandLineLimits(), status));
+        return false;
     }
 
 private:

@@ -32,9 +32,7 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
     const int64_t width = int64_t(target.bounds.right) - target.bounds.left;
     const int64_t height = int64_t(target.bounds.bottom) - target.bounds.top;
     if (width < 0 || height < 0) {
-        CGlobalBlock scratch = MakeBitmap(1, 1, target.depth, target.grey, target.fill);
-        RaiseIfError(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement,
-                                 context.scratch));
+        PassChannelRows(context, code, kind, target);
         return;
     }
     // A new 24-bit bitmap is left for its first channel to fill: a channel
@@ -51,6 +49,13 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
     }
     RaiseIfError(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement,
                              context.scratch, unfilled, mayHold));
+}
+
+void PassChannelRows(const SReadContext& context, uint16_t code, uint16_t kind,
+                     const SChannelTarget& target) {
+    CGlobalBlock scratch = MakeBitmap(1, 1, target.depth, target.grey, target.fill);
+    RaiseIfError(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement,
+                             context.scratch));
 }
 
 void DropBitmapWithoutPixels(CGlobalBlock& bitmap) {

@@ -34,6 +34,13 @@ struct SChannelTarget {
 void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
                        const SChannelTarget& target, bool mayHold = false);
 
+// Decodes the channel data at the file's position into a one-pixel scratch
+// bitmap of the target's depth and drops it: every row of the placement is
+// decoded and nothing stored, so that the file ends after the channel's
+// data as DecodeChannelInto leaves it. The target's bitmap is not touched.
+void PassChannelRows(const SReadContext& context, uint16_t code, uint16_t kind,
+                     const SChannelTarget& target);
+
 // Frees `bitmap` when it holds no pixel (0 wide or 0 high): a stored
 // composite or thumbnail of an empty rectangle holds no picture, and is
 // passed on as if it had no image channel.

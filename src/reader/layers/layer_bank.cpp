@@ -48,7 +48,7 @@ void ReadVectorExtensionAt(SBlockLoop& loop, uint32_t start, SLayerInfo& layer) 
     SeekTo(file, end);
 }
 
-void ReadLayer(SBlockLoop& loop) {
+void ReadLayer(SBlockLoop& loop, bool last) {
     const SReadContext& context = *loop.context;
     SLayerInfo layer;
     std::memset(&layer, 0, sizeof layer);
@@ -63,7 +63,8 @@ void ReadLayer(SBlockLoop& loop) {
         ReadAdjustmentExtension(context, layer);
     }
     SLayerBitmaps bitmaps;
-    ReadLayerChannels(context, layer, placement, bitmaps);
+    ReadLayerChannels(context, layer, placement, bitmaps,
+                      last ? EAfterChannel::kBankEnd : EAfterChannel::kLayer);
     DeliverLayer(loop.table, layer, bitmaps);
     if (type == kLayerVector) {
         ReadVectorExtensionAt(loop, vectorExtension, layer);
@@ -78,6 +79,7 @@ void ReadLayerBank(SBlockHeader&, SBlockLoop& loop) {
         RaiseError(ERR_BAD_FILE);
     }
     for (uint32_t i = 0; i < count; ++i) {
-        ReadLayer(loop);
+        loop.context->layerNumber = i + 1;
+        ReadLayer(loop, i + 1 == count);
     }
 }

@@ -10,6 +10,7 @@
 #include "reader/channels/inflate_ahead.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
+#include "reader/layers/layer_records.h"
 
 namespace {
 
@@ -32,12 +33,19 @@ SChannelHeader ReadChannelHeader(const SReadContext& context) {
     return SChannelHeader{view.U32(4), view.U16(12), view.U16(14)};
 }
 
-void ReadOneChannel(const SReadContext& context, const SLayerInfo& layer,
-                    const SLayerPlacement& placement, SLayerBitmaps& bitmaps, bool more) {
+void ReadOneChannel(const SReadContext& context, SLayerInfo& layer,
+                    const SLayerPlacement& placement, SLayerBitmaps& bitmaps, bool more,
+                    EAfterChannel next) {
     const SChannelHeader channel = ReadChannelHeader(context);
     SChannelTarget target{};
     if (LayerChannelTarget(context, layer, placement, bitmaps, channel.type, &target)) {
-        DecodeChannelInto(context, context.compression, channel.kind, target, more);
+        if (DecodesLayerPixels(context)) {
+            DecodeChannelInto(context, context.compression, channel.kind, target, more);
+        } else {
+            layer.storedBitmaps |= StoredBitmapBit(target, &bitmaps.image, &bitmaps.transparency);
+            PassChannelData(context, channel.compressedLength, next, kBlockHeaderSize,
+                            context.compression, channel.kind, target);
+        }
     } else {
         // A kind of channel this reader does not know: its data is moved
         // over, so that the layer's other channels are still read.
@@ -134,8 +142,9 @@ bool LayerChannelTarget(const SReadContext& context, const SLayerInfo& layer,
     }
 }
 
-void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
-                       const SLayerPlacement& placement, SLayerBitmaps& bitmaps) {
+void ReadLayerChannels(const SReadContext& context, SLayerInfo& layer,
+                       const SLayerPlacement& placement, SLayerBitmaps& bitmaps,
+                       EAfterChannel afterLast) {
     uint16_t count;
     {
         const SChunk chunk = ReadSizedChunk(context, kBitmapChunkMinimum);
@@ -147,7 +156,9 @@ void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
     // however the reading ends.
     try {
         for (uint16_t i = 0; i < count; ++i) {
-            ReadOneChannel(context, layer, placement, bitmaps, i + 1 < count);
+            const bool more = i + 1 < count;
+            ReadOneChannel(context, layer, placement, bitmaps, more,
+                           more ? EAfterChannel::kChannel : afterLast);
         }
     } catch (...) {
         if (context.scratch) {

@@ -8,6 +8,7 @@
 #include "platform/global_block.h"
 #include "reader/channels/channel_target.h"
 #include "reader/layers/layer_chunk.h"
+#include "reader/layers/layer_records.h"
 #include "reader/read_context.h"
 
 // The bitmaps of the layer being read; each is released unless handed on.
@@ -42,8 +43,14 @@ bool LayerChannelTarget(const SReadContext& context, const SLayerInfo& layer,
 // inverted one gives no bitmap, its channels read all the same (see
 // DecodeChannelInto). Failures are raised; what was made stays in
 // `bitmaps`, whose owner releases it.
-void ReadLayerChannels(const SReadContext& context, const SLayerInfo& layer,
-                       const SLayerPlacement& placement, SLayerBitmaps& bitmaps);
+//
+// In a read of the records only (DecodesLayerPixels false) no bitmap is
+// made: the layer's storedBitmaps tells which the channels would fill, and
+// their data is passed over (PassChannelData), `afterLast` being what is
+// due after the layer's last channel.
+void ReadLayerChannels(const SReadContext& context, SLayerInfo& layer,
+                       const SLayerPlacement& placement, SLayerBitmaps& bitmaps,
+                       EAfterChannel afterLast);
 
 // Hands the bitmaps to the receiver with the layer (PutLayer); from the
 // call on they are the receiver's, whatever it answers. Without a PutLayer

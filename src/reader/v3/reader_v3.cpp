@@ -7,6 +7,7 @@
 #include "reader/block_loop.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
+#include "reader/layers/layer_records.h"
 #include "reader/progress.h"
 #include "reader/read_start.h"
 #include "reader/v3/v3_blocks.h"
@@ -69,6 +70,12 @@ void ReadBlocksV3(SBlockLoopV3& loop) {
         SBlockHeaderV3 header = ReadBlockHeaderV3(*context.file);
         if (ShouldReadV3(header.id, loop)) {
             ReadBlockV3(header, loop);
+        } else if (ReadsRecordsOnly(context) && header.id == kBlockComposite) {
+            // A composite block whose length does not lead on is read (and
+            // offered to the receiver, which declines it) to find its end.
+            if (!PassByLength(context, header.length, kAnyBlock, kBlockHeaderSizeV3)) {
+                ReadBlockV3(header, loop);
+            }
         } else {
             SkipBytes(context, header.length);
         }

@@ -1,6 +1,7 @@
 // The layer bank of version 3: layer blocks (id 4) whose leading data
 // describes the layer, each followed by its channel sub-blocks.
 #include <cstring>
+#include <iterator>
 
 #include "platform/kelvor_error.h"
 #include "reader/layers/layer_channels.h"
@@ -35,17 +36,26 @@ SLayerPlacement ParseLayerLeading(const CChunkView& view, SLayerInfo& layer, uin
 
 // Channels of bitmap types 0 (image), 1 (transparency) and 2 (mask) fill
 // the layer's bitmaps as in the later versions; others are moved over.
-void ReadLayerChannelsV3(const SReadContext& context, const SLayerInfo& layer,
-                         const SLayerPlacement& placement, uint16_t count, SLayerBitmaps& bitmaps) {
+// In a read of the records only they are passed over (ReadChannelsV3).
+void ReadLayerChannelsV3(const SReadContext& context, SLayerInfo& layer,
+                         const SLayerPlacement& placement, uint16_t count, SLayerBitmaps& bitmaps,
+                         bool last) {
     SChannelRouteV3 routes[] = {
         {kLayerChannelImage, {}}, {kLayerChannelTransparency, {}}, {kLayerChannelMask, {}}};
     for (SChannelRouteV3& route : routes) {
         LayerChannelTarget(context, layer, placement, bitmaps, route.type, &route.target);
     }
-    ReadChannelsV3(context, context.compression, count, routes);
+    if (DecodesLayerPixels(context)) {
+        ReadChannelsV3(context, context.compression, count, routes);
+        return;
+    }
+    SChannelPassV3 pass{last ? EAfterChannel::kBankEnd : EAfterChannel::kLayer, &bitmaps.image,
+                        &bitmaps.transparency};
+    ReadChannelsV3(context, context.compression, count, routes, std::size(routes), &pass);
+    layer.storedBitmaps = pass.stored;
 }
 
-void ReadLayerV3(SBlockLoopV3& loop) {
+void ReadLayerV3(SBlockLoopV3& loop, bool last) {
     const SReadContext& context = *loop.context;
     SLayerInfo layer;
     std::memset(&layer, 0, sizeof layer);
@@ -57,7 +67,7 @@ void ReadLayerV3(SBlockLoopV3& loop) {
         placement = ParseLayerLeading(LeadingView(header), layer, &channels);
     }
     SLayerBitmaps bitmaps;
-    ReadLayerChannelsV3(context, layer, placement, channels, bitmaps);
+    ReadLayerChannelsV3(context, layer, placement, channels, bitmaps, last);
     DeliverLayer(loop.table, layer, bitmaps);
 }
 
@@ -69,6 +79,7 @@ void ReadLayerBankV3(SBlockHeaderV3&, SBlockLoopV3& loop) {
         RaiseError(ERR_BAD_FILE);
     }
     for (uint32_t i = 0; i < count; ++i) {
-        ReadLayerV3(loop);
+        loop.context->layerNumber = i + 1;
+        ReadLayerV3(loop, i + 1 == count);
     }
 }

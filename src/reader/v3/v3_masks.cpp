@@ -90,7 +90,16 @@ void ReadAlphaBankV3(SBlockHeaderV3& header, SBlockLoopV3& loop) {
         return;
     }
     for (uint16_t i = 0; i < count; ++i) {
+        const uint32_t start = context.file->Seek(0, 1);
         const SBlockHeaderV3 channel = ReadBlockHeaderV3(*context.file);
-        SkipBytes(context, channel.length);
+        if (!ReadsRecordsOnly(context)) {
+            SkipBytes(context, channel.length);
+        } else if (!PassByLength(context, channel.length,
+                                 i + 1 < count ? kBlockAlphaChannel : kAnyBlock,
+                                 kBlockHeaderSizeV3)) {
+            // Read and handed over (the receiver releases it) to find its end.
+            SeekTo(*context.file, start);
+            ReadAlphaChannelV3(loop);
+        }
     }
 }

@@ -1,4 +1,4 @@
-// PNG streams into DIBs, through libpng, for the tool's host decoder. The
+// PNG streams into DIBs, through libpng, for the C interface. The
 // stream comes from a file and is read as hostile: libpng's own limits on
 // the sides, on the chunks it keeps and on the memory one chunk may take
 // are set, and every size is checked before memory is taken.
@@ -6,19 +6,33 @@
 #include <new>
 #include <vector>
 
-#include "tools/qvx/host_decoder.h"
-#include "tools/qvx/library.h"
-#include "tools/qvx/png_errors.h"
-#include "tools/qvx/stream_dib.h"
+#include <png.h>
+
+#include "codecs/stream_decoders.h"
+#include "codecs/stream_dib.h"
+#include "gwqvx/dib.hpp"
 
 namespace {
 
-constexpr size_t kSignatureBytes = 8;
+using gwqvx::CLockedDib;
+using gwqvx::ReleaseBlock;
+using gwqvx::SDibView;
+
 constexpr png_uint_32 kChunkCacheEntries = 128;
 constexpr png_alloc_size_t kChunkBytes = png_alloc_size_t(8) << 20;
 // The decoded rows of an interlaced stream with alpha are held whole
 // before they are merged; no more than the largest DIB.
 constexpr uint64_t kMaxScratchBytes = uint64_t(1) << 31;
+
+// libpng's failures return through the setjmp point of the function that
+// made the failing call; warnings are dropped. Functions that hold a setjmp
+// point keep only plain values in their frame, so that the jump skips no
+// destructor.
+void OnPngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
 
 struct SPngInput {
     const uint8_t* data;
@@ -161,13 +175,12 @@ HGLOBAL DecodeWith(png_structp png, png_infop info) {
 } // namespace
 
 HGLOBAL DecodePngStream(const uint8_t* data, size_t length) {
-    if (!data || length < kSignatureBytes || png_sig_cmp(data, 0, kSignatureBytes) != 0) {
+    if (StreamEncoding(data, length) != EStreamEncoding::kStreamPng) {
         return 0;
     }
-    SPngErrors errors;
     SPngInput input{data, length};
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     HGLOBAL dib = 0;
     if (info) {

@@ -1,18 +1,21 @@
-// JPEG streams into DIBs, through libjpeg-turbo, for the tool's host
-// decoder. The stream comes from a file and is read as hostile: libjpeg's
-// errors return through a setjmp point instead of ending the process, any
-// warning about damaged data counts as an error, and its memory and the
-// number of scans of a progressive stream are bounded.
+// JPEG streams into DIBs, through libjpeg-turbo, for the C interface. The
+// stream comes from a file and is read as hostile: libjpeg's errors return through a setjmp point
+// instead of ending the process, any warning about damaged data counts as an error, and its memory
+// and the number of scans of a progressive stream are bounded.
 #include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
 
-#include "tools/qvx/host_decoder.h"
-#include "tools/qvx/library.h"
-#include "tools/qvx/stream_dib.h"
+#include "codecs/stream_decoders.h"
+#include "codecs/stream_dib.h"
+#include "gwqvx/dib.hpp"
 
 namespace {
+
+using gwqvx::CLockedDib;
+using gwqvx::ReleaseBlock;
+using gwqvx::SDibView;
 
 // What libjpeg may hold at once (a progressive stream keeps every
 // coefficient of the image).
@@ -111,14 +114,10 @@ bool FillDib(jpeg_decompress_struct* cinfo, SJpegErrors* errors, HGLOBAL dib) {
     return locked.Valid() && ReadJpegPixels(cinfo, errors, locked.View());
 }
 
-bool HasJpegSignature(const uint8_t* data, size_t length) {
-    return data && length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
-
 } // namespace
 
 HGLOBAL DecodeJpegStream(const uint8_t* data, size_t length) {
-    if (!HasJpegSignature(data, length)) {
+    if (StreamEncoding(data, length) != EStreamEncoding::kStreamJpeg) {
         return 0;
     }
     jpeg_decompress_struct cinfo{};

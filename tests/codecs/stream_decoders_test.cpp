@@ -1,17 +1,20 @@
-// The tool's host decoder on streams made here: every PNG layout, JPEG in
-// colour and grey, the answer through the host interface, and damaged,
-// truncated and oversized streams answering no with nothing left behind.
+// The library's own stream decoders on streams made here: every PNG layout,
+// JPEG in colour and grey, the answer through the C interface's decoder,
+// and damaged, truncated and oversized streams answering no with nothing
+// left behind.
 #include <gtest/gtest.h>
 
 #include <png.h>
 #include <zlib.h>
 
-#include "image_codecs.h"
+#include "api/stream_decoder.h"
+#include "codecs/stream_decoders.h"
+#include "platform/global_block.h"
 #include "platform/testing.h"
 #include "support/dib_view.h"
+#include "support/image_codecs.h"
 #include "support/leak_check.h"
-#include "tool_fixture.h"
-#include "tools/qvx/host_decoder.h"
+#include "support/owned_block.h"
 
 namespace {
 
@@ -107,7 +110,7 @@ std::array<uint8_t, 3> Expected(const SPngCase& c, const SPngSpec& spec, uint32_
     return {OverWhite(p[0], a), OverWhite(p[1], a), OverWhite(p[2], a)};
 }
 
-TEST(ToolPngDecoder, EveryLayoutBecomesGreyOrBgr) {
+TEST(PngStream, EveryLayoutBecomesGreyOrBgr) {
     const SPngCase cases[] = {
         {"RGB", PNG_COLOR_TYPE_RGB, 8, false},
         {"RGB 16-bit", PNG_COLOR_TYPE_RGB, 16, false},
@@ -144,7 +147,7 @@ TEST(ToolPngDecoder, EveryLayoutBecomesGreyOrBgr) {
 }
 
 // A grey of 1 bit is stretched to the full range.
-TEST(ToolPngDecoder, GreyOfOneBitBecomesBlackAndWhite) {
+TEST(PngStream, GreyOfOneBitBecomesBlackAndWhite) {
     SPngSpec spec;
     spec.width = 10;
     spec.height = 1;
@@ -188,7 +191,7 @@ bool Near(const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>& b) {
     return true;
 }
 
-TEST(ToolJpegDecoder, ColourAndGreyStreams) {
+TEST(JpegStream, ColourAndGreyStreams) {
     struct SCase {
         const char* name;
         int components;
@@ -222,10 +225,13 @@ TEST(ToolJpegDecoder, ColourAndGreyStreams) {
     }
 }
 
-TEST(ToolHostDecoder, AnswersThroughTheHostInterface) {
+// The C interface's decoder with the default options: the built-in
+// decoders by the stream's signature, no for anything else.
+TEST(StreamDecoders, AnswerThroughTheHostInterface) {
     CLeakCheck leaks;
-    CToolHostDecoder tool;
-    VHostDecoder* decoder = &tool;
+    const gwqvx_options options = GWQVX_OPTIONS_INIT;
+    CStreamDecoder streams(options);
+    VHostDecoder* decoder = &streams;
     const std::vector<uint8_t> png = EncodePng(SpecFor({"RGB", PNG_COLOR_TYPE_RGB, 8, false}));
     const std::vector<uint8_t> jpeg = EncodeJpeg(16, 16, 3, Quadrants(3));
     for (const std::vector<uint8_t>* stream : {&png, &jpeg}) {
@@ -236,17 +242,26 @@ TEST(ToolHostDecoder, AnswersThroughTheHostInterface) {
     }
     const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
     HGLOBAL untouched = 0;
+    EXPECT_FALSE(streams.MetNoDecoder());
     EXPECT_EQ(decoder->DecodeStream(gif.data(), uint32_t(gif.size()), &untouched, 4, 0), 0);
+    EXPECT_EQ(untouched, 0u);
+    EXPECT_TRUE(streams.MetNoDecoder());
     EXPECT_EQ(decoder->DecodeStream(nullptr, 10, &untouched, 4, 0), 0);
     EXPECT_EQ(decoder->DecodeStream(png.data(), uint32_t(png.size()), nullptr, 4, 0), 0);
     EXPECT_EQ(untouched, 0u);
 }
 
+// The decoder a stream's signature picks.
 HGLOBAL Decode(const std::vector<uint8_t>& stream) {
-    CToolHostDecoder decoder;
-    HGLOBAL image = 0;
-    decoder.DecodeStream(stream.data(), uint32_t(stream.size()), &image, 4, 0);
-    return image;
+    switch (StreamEncoding(stream.data(), stream.size())) {
+    case EStreamEncoding::kStreamPng:
+        return DecodePngStream(stream.data(), stream.size());
+    case EStreamEncoding::kStreamJpeg:
+        return DecodeJpegStream(stream.data(), stream.size());
+    case EStreamEncoding::kStreamUnknown:
+        break;
+    }
+    return 0;
 }
 
 // A PNG's header chunk with other sides, its checksum made to match.
@@ -282,7 +297,7 @@ std::vector<uint8_t> WithJpegSides(std::vector<uint8_t> stream, uint16_t width, 
 // largest block, are refused before the pixels are read; so are colour
 // spaces other than grey and RGB, and a progressive stream of more scans
 // than any encoder writes.
-TEST(ToolHostDecoder, StreamsBeyondTheLimitsAnswerNo) {
+TEST(StreamDecoders, StreamsBeyondTheLimitsAnswerNo) {
     gwqvx::testing::ResetPeakGlobalBytes();
     CLeakCheck leaks;
     const std::vector<uint8_t> png = EncodePng(SpecFor({"RGB", PNG_COLOR_TYPE_RGB, 8, false}));
@@ -311,7 +326,7 @@ TEST(ToolHostDecoder, StreamsBeyondTheLimitsAnswerNo) {
 // Every cut of a stream, and every byte of a PNG turned over (each chunk
 // has a checksum), answers no; byte changes in a JPEG, which has none,
 // may decode but never crash or leak.
-TEST(ToolHostDecoder, DamagedStreamsAnswerNoAndLeaveNothing) {
+TEST(StreamDecoders, DamagedStreamsAnswerNoAndLeaveNothing) {
     CLeakCheck leaks;
     const std::vector<uint8_t> png =
         EncodePng(SpecFor({"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false}));
@@ -335,7 +350,7 @@ TEST(ToolHostDecoder, DamagedStreamsAnswerNoAndLeaveNothing) {
     }
 }
 
-TEST(ToolHostDecoder, AFailedAllocationAnswersNo) {
+TEST(StreamDecoders, AFailedAllocationAnswersNo) {
     const std::vector<uint8_t> png =
         EncodePng(SpecFor({"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, true}));
     const std::vector<uint8_t> jpeg = EncodeJpeg(16, 16, 1, Quadrants(1));

@@ -1,4 +1,4 @@
-#include "image_codecs.h"
+#include "support/image_codecs.h"
 
 #include <csetjmp>
 #include <cstdlib>

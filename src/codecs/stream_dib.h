@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tools/qvx/library.h"
+#include "platform/win32.h"
 
 // The longest side of a decoded stream: the longest a bitmap of the
 // library can have.

@@ -1,12 +1,15 @@
-#include "tools/qvx/stream_dib.h"
+// The bitmap a decoded stream fills, and the merge of its transparency.
+#include "codecs/stream_dib.h"
 
-#include "tools/qvx/library.h"
+#include "platform/dib.h"
 
 HGLOBAL NewStreamDib(uint32_t width, uint32_t height, bool grey) {
-    if (width == 0 || height == 0 || width > kMaxStreamSide || height > kMaxStreamSide) {
+    HGLOBAL dib = 0;
+    if (width == 0 || height == 0 || width > kMaxStreamSide || height > kMaxStreamSide ||
+        CreateDIB(&dib, width, height, grey ? 8 : 24, grey ? 1 : 0, 0, 0, 0, nullptr) != ERR_NONE) {
         return 0;
     }
-    return gwqvx_dib_new(width, height, grey ? 8 : 24, grey ? 1 : 0);
+    return dib;
 }
 
 void MergeRowOverWhite(const uint8_t* source, uint32_t width, uint32_t channels, uint8_t* out) {
