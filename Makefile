@@ -75,6 +75,7 @@ bench:
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@./scripts/bench.sh build-bench
+	@./scripts/bench-desktop.sh build-bench
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

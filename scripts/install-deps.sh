@@ -5,10 +5,17 @@
 #   scripts/install-deps.sh --fuzz    also clang's fuzzing runtime
 #   scripts/install-deps.sh --wine    also wine with its 32-bit half, to run
 #                                     the DLL's host test
+#   scripts/install-deps.sh --desktop also the desktop's programs that the
+#                                     MIME type, thumbnailer entry and
+#                                     gdk-pixbuf loader are checked with
+#   scripts/install-deps.sh --eog     also Xvfb, GNOME's image viewer and
+#                                     ImageMagick, for scripts/show-desktop.sh
 #   scripts/install-deps.sh --docs    also doxygen, for the API reference
 #   scripts/install-deps.sh --ora     also Krita (with a virtual X server and
 #                                     its Python scripting) and MyPaint, which
 #                                     open the tool's OpenRaster files in CI
+#   scripts/install-deps.sh --python  also Debian's Python with what the gwqvx
+#                                     package, its tests and examples need
 # Runs apt-get as root or through password-less sudo; otherwise prints the
 # command to run and fails.
 set -eu
@@ -21,7 +28,10 @@ for option in "$@"; do
     --bench) packages="$packages libbenchmark-dev" ;;
     --docs) packages="$packages doxygen" ;;
     --wine) packages="$packages wine wine64 wine32:i386" ;;
+    --desktop) packages="$packages libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin gir1.2-gdkpixbuf-2.0 python3-gi shared-mime-info libglib2.0-bin tumbler dbus-daemon" ;;
+    --eog) packages="$packages xvfb eog imagemagick dbus-daemon" ;;
     --ora) packages="$packages krita xvfb xauth python3-pyqt5 mypaint python3-numpy" ;;
+    --python) packages="$packages python3 python3-dev python3-venv python3-setuptools python3-wheel python3-build python3-numpy python3-pil python3-pytest python3-dask python3-distributed pybind11-dev" ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

@@ -98,7 +98,9 @@ typedef struct gwqvx_failure {
     int32_t code;         /* the call's answer */
     int32_t block;        /* id of the last block (or sub-block) begun, -1 when none */
     int64_t block_offset; /* where that block's header starts, -1 when none */
-    int64_t offset;       /* file position reached when reading stopped, -1 when unknown */
+    int64_t offset;       /* file position reached when reading stopped, -1 when unknown;
+                           * past the end of a file cut short when the read skipped
+                           * a block or channel by the length the file gives it */
     uint8_t from_file;    /* the file's data caused the failure, not the caller's arguments */
     uint8_t reserved[7];
 } gwqvx_failure;
