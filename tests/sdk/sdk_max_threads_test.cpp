@@ -43,4 +43,28 @@ TEST(SdkMaxThreads, OneThreadStaysOnTheCallerAndOthersUseThePool) {
     SetPoolThreadsForTests(0);
 }
 
+// Opening and listing the layers read their records only: no stream of a
+// large layer is inflated ahead, and a layer's own decode inflates only its
+// streams.
+TEST(SdkMaxThreads, ListingLayersInflatesNothingAhead) {
+    SetPoolThreadsForTests(4);
+    const std::vector<uint8_t> bytes = LayeredFileOf(LargeLayersPicture(1024)).Data();
+    const uint64_t started = InflatedAheadStarted();
+    SFile file;
+    ASSERT_EQ(gwqvx_open_memory(bytes.data(), bytes.size(), nullptr, &file.file, nullptr),
+              GWQVX_OK);
+    gwqvx_info info = GWQVX_INFO_INIT;
+    ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
+    ASSERT_GT(info.layer_count, 1u);
+    for (uint32_t i = 0; i < info.layer_count; ++i) {
+        gwqvx_layer layer = GWQVX_LAYER_INIT;
+        EXPECT_EQ(gwqvx_get_layer(file.file, i, &layer), GWQVX_OK);
+    }
+    EXPECT_EQ(InflatedAheadStarted(), started);
+    SImage image;
+    EXPECT_EQ(gwqvx_decode_layer(file.file, 0, GWQVX_FORMAT_RGBA8, &image.image), GWQVX_OK);
+    EXPECT_LE(InflatedAheadStarted(), started + 4);
+    SetPoolThreadsForTests(0);
+}
+
 } // namespace

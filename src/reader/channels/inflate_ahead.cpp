@@ -15,6 +15,7 @@
 namespace {
 
 std::atomic<uint64_t> g_taken{0};
+std::atomic<uint64_t> g_inflated{0};
 
 constexpr uint32_t kSubBlockHeader = 10;
 constexpr uint64_t kLargestStream = uint64_t(1) << 31;
@@ -104,6 +105,7 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
             return;
         }
     }
+    g_inflated.fetch_add(ahead.streams.size(), std::memory_order_relaxed);
     RunTasks(ahead.streams.size(), threads, [&](size_t i) {
         SAheadStream& stream = ahead.streams[i];
         stream.clean = InflateWholeStream(view + found[i].offset, found[i].length, stream.bytes,
@@ -118,6 +120,10 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
 }
 
 } // namespace
+
+uint64_t InflatedAheadStarted() {
+    return g_inflated.load(std::memory_order_relaxed);
+}
 
 uint64_t InflatedAheadTaken() {
     return g_taken.load(std::memory_order_relaxed);

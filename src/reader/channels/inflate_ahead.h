@@ -30,7 +30,9 @@ struct SInflatedAhead {
     std::vector<SAheadStream> streams;
 };
 
-// For tests: how many streams inflated ahead the process's reads have taken.
+// For tests: how many streams the process's reads have inflated ahead, and
+// how many of those they have taken.
+uint64_t InflatedAheadStarted();
 uint64_t InflatedAheadTaken();
 
 // Finds the `count` channel sub-blocks from the file's position in its view

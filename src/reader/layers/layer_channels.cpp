@@ -69,7 +69,10 @@ public:
         : m_scratch(context.scratch) {
         const uint64_t pixels = Pixels(layer.imageRect);
         const unsigned threads = UsableThreads(context.threads);
-        if (!m_scratch || threads <= 1 || !FastDecodePath() || pixels < ThreadedPixels()) {
+        // A read of the records only passes over the channels: nothing to
+        // inflate ahead or to store in bands.
+        if (!m_scratch || threads <= 1 || !FastDecodePath() || pixels < ThreadedPixels() ||
+            !DecodesLayerPixels(context)) {
             return;
         }
         m_scratch->threads = threads;
