@@ -11,7 +11,9 @@
 //   PngRead/L   libpng reading the decoded picture stored as an RGB PNG;
 //   Zlib/L      zlib inflating the same streams, each in one call.
 // Each DecodeQVX figure names Bound/L and PngRead/L as its references;
-// DecodeQVXReference runs the reference path (every read through the
+// DecodeQVX/.../threads:N holds the decode to N threads (DecodeQVX alone
+// uses as many as the process may run on); DecodeQVXReference runs the
+// reference path (every read through the
 // system, zlib in 1 KiB steps). The reader over the disk file through a
 // counting file shows the file calls a decode makes on the fast path.
 // ApiRgba decodes each file through the C interface into RGBA8 pixels
@@ -47,6 +49,7 @@
 #include "io/disk_file.h"
 #include "platform/decode_path.h"
 #include "platform/testing.h"
+#include "platform/thread_pool.h"
 #include "reader/channels/channel.h"
 #include "support/conduit_run.h"
 #include "support/memory_file.h"
@@ -103,6 +106,16 @@ void DecodeQvxOnPath(benchmark::State& state, const SBenchVariant* variant) {
 void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
     SetDecodePath(EDecodePath::kFast);
     DecodeQvxOnPath(state, variant);
+}
+
+// DecodeQVX with the pool held to a number of threads (the calling one
+// included): 1 is the decode on the calling thread alone.
+template <unsigned kThreads>
+void DecodeQvxThreads(benchmark::State& state, const SBenchVariant* variant) {
+    SetDecodePath(EDecodePath::kFast);
+    SetPoolThreadsForTests(kThreads);
+    DecodeQvxOnPath(state, variant);
+    SetPoolThreadsForTests(0);
 }
 
 void DecodeQvxReference(benchmark::State& state, const SBenchVariant* variant) {
@@ -369,6 +382,10 @@ void RegisterAll(const SBenchSetup& setup) {
         Register("Zlib/" + l, "Bound/" + l, ZlibAlone, deflate);
         for (const SBenchVariant& variant : set.variants) {
             Register("DecodeQVX/" + variant.name, references, DecodeQvxExport, &variant);
+            Register("DecodeQVX/" + variant.name + "/threads:1", references, DecodeQvxThreads<1>,
+                     &variant);
+            Register("DecodeQVX/" + variant.name + "/threads:4", references, DecodeQvxThreads<4>,
+                     &variant);
             Register("ApiRgba/" + variant.name, "DecodeQVX/" + variant.name, ApiRgba, &variant);
             Register("ApiRgbaInto/" + variant.name, "DecodeQVX/" + variant.name, ApiRgbaInto,
                      &variant);

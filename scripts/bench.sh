@@ -17,9 +17,13 @@
 # (thread_memory_probe). Then, with the decode probe built: the system calls of one DecodeQVX of
 # the one-layer 4096 x 4096 files, counted by strace, and the instructions
 # DecodeQVX executes on 1024 x 1024 crops of the one-layer and eight-layer
-# deflate files, counted by callgrind; each on the fast path and on the
-# reference path (GWQVX_REFERENCE_PATH=1). Either is left out when strace
-# or valgrind is not installed.
+# deflate files, counted by callgrind on one thread (GWQVX_THREADS=1);
+# each on the fast path and on the reference path (GWQVX_REFERENCE_PATH=1).
+# Either is left out when strace or valgrind is not installed. Between the
+# two, the peak resident anonymous memory of one decode per canvas pixel (by
+# decode_probe in a fresh process, less its own before the decode) for the
+# bench files of 2048 and 4096 pixels a side, one and eight layers, through
+# DecodeQVX and the C interface, with threads and on one.
 set -eu
 
 build=${1:?usage: scripts/bench.sh BUILD_DIR [benchmark options...]}
@@ -108,15 +112,36 @@ if [ -x "$probe" ]; then
             rm -f "$file"
         done
     fi
+    echo "== peak resident anonymous memory per canvas pixel, less a do-nothing run's"
+    echo "   (decode_probe resident; threads: as many as the process may use, or GWQVX_THREADS=1)"
+    printf '%-34s %10s %10s %10s %10s\n' "file" "export" "export/1" "api" "api/1"
+    for side in 2048 4096; do
+        for layers in 1 8; do
+            "$probe" write "$work" $side $layers >"$work/resident"
+            for file in $(paths "$work/resident"); do
+                base=$("$probe" resident "$file" none | cut -d' ' -f1)
+                row="${side}-$(basename "$file" .qvx)"
+                for way in export api; do
+                    for threads in "" 1; do
+                        got=$(GWQVX_THREADS=$threads "$probe" resident "$file" $way) || status=1
+                        row="$row $(echo "$got" | awk -v base="$base" \
+                            '{ printf "%.2f", ($2 > 0 ? ($1 - base) / $2 : 0) }')"
+                    done
+                done
+                echo "$row" | awk '{ printf "%-34s %10s %10s %10s %10s\n", $1, $2, $3, $4, $5 }'
+                rm -f "$file"
+            done
+        done
+    done
     if command -v valgrind >/dev/null 2>&1; then
-        echo "== instructions of one DecodeQVX (callgrind), 1024 x 1024 crops, deflate"
+        echo "== instructions of one DecodeQVX (callgrind), 1024 x 1024 crops, deflate, one thread"
         "$probe" write "$work" 1024 1 >"$work/crops"
         "$probe" write "$work" 1024 8 >>"$work/crops"
         printf '%-28s %16s %16s\n' "file" "fast" "reference"
         for file in $(grep deflate "$work/crops" | cut -f2); do
             row=$(basename "$file" .qvx)
             for way in 0 1; do
-                GWQVX_REFERENCE_PATH=$way valgrind --tool=callgrind --toggle-collect=DecodeQVX \
+                GWQVX_REFERENCE_PATH=$way GWQVX_THREADS=1 valgrind --tool=callgrind --toggle-collect=DecodeQVX \
                     --callgrind-out-file="$work/callgrind" "$probe" decode "$file" 2>/dev/null
                 row="$row $(awk '/^summary:/ { print $2 }' "$work/callgrind")"
             done

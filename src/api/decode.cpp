@@ -68,6 +68,8 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     }
     result.attached = true;
     request.conduit.KeepCoverage(settings.coverageWanted);
+    request.state.threads = settings.threads;
+    request.conduit.SetThreads(settings.threads);
     request.state.layerReading = settings.layerReading;
     request.state.pixelLayer = settings.pixelLayer;
     {
@@ -112,6 +114,7 @@ KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
     std::memset(&state, 0, sizeof state);
     state.size = sizeof state;
     state.table = conduit.Conduit();
+    state.threads = settings.threads;
     state.layerReading = settings.layerReading;
     state.pixelLayer = settings.pixelLayer;
     CProgressScope scope(state, settings.progress);

@@ -32,6 +32,9 @@ struct SDecodeSettings {
     // The image browser's pause after skipped blocks: set by its entry
     // points only.
     EBlockPause pause = EBlockPause::kNone;
+    // The threads the decode may use, the calling one included (0: as many
+    // as the process's pool has, 1: the calling thread only).
+    uint32_t threads = 0;
 };
 
 struct SDecodeResult {

@@ -29,6 +29,8 @@ class CRequestConduit : public CGWReadConduit {
 public:
     ~CRequestConduit() override;
     void KeepCoverage(bool keep) { m_keepCoverage = keep; }
+    // The threads the layers may be painted on (SFlattenState).
+    void SetThreads(uint32_t threads) { FlattenState().threads = threads; }
     // Writes the kept plane to `out` (zero when none) and forgets it.
     void TakeCoverage(HGLOBAL* out);
     KelvorErrorCode Finish() override;

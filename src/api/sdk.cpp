@@ -102,6 +102,7 @@ SDecodeSettings SettingsOf(const gwqvx_file& file, EDecodeMode mode, bool exifWa
     settings.mode = mode;
     settings.exifWanted = exifWanted;
     settings.decoder = file.options.decoder;
+    settings.threads = file.options.max_threads;
     if (file.options.progress) {
         const gwqvx_progress_fn progress = file.options.progress;
         void* user = file.options.progress_user;

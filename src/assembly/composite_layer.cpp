@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dib.h"
+#include "platform/thread_pool.h"
 
 namespace {
 
@@ -84,13 +85,13 @@ SRows RowsAt(const SDibView& canvas, const SDibView& layer, const SDibView* mask
 
 void Blend(const SDibView& canvas, const SDibView& layer, const SDibView* mask,
            const SDibView* coverage, const SRegion& r, uint8_t opacity, uint8_t mode,
-           const SBlendRanges* ranges) {
+           const SBlendRanges* ranges, unsigned threads) {
     const uint32_t bytes = canvas.bitCount / 8;
     BlendRowKernel kernel = SelectBlendKernel(mode, bytes);
     if (!kernel) {
         kernel = SelectBlendKernel(BlendNormal, bytes);
     }
-    for (int64_t y = 0; y < r.height; ++y) {
+    ForEachRowInBands(0, r.height, threads, [&](int64_t y) {
         const SRows rows = RowsAt(canvas, layer, mask, coverage, r, y);
         SBlendRow row{};
         row.size = sizeof row;
@@ -107,7 +108,7 @@ void Blend(const SDibView& canvas, const SDibView& layer, const SDibView* mask,
         row.xStep = 1;
         row.adjustment = nullptr;
         kernel(&row);
-    }
+    });
 }
 
 // Pixel x of a row of 1, 4 or 8 bits; bit 7 and the high nibble are the
@@ -166,7 +167,7 @@ void Copy(const SDibView& canvas, const SDibView& layer, const SDibView* mask,
 
 KelvorErrorCode CompositeLayer(HGLOBAL canvas, HGLOBAL coverage, HGLOBAL image, HGLOBAL mask,
                                uint8_t opacity, uint8_t blendMode, const RECT& rect,
-                               const SBlendRanges* ranges) {
+                               const SBlendRanges* ranges, uint32_t threads) {
     if (!canvas || !image) {
         return ERR_BAD_PARAMETER;
     }
@@ -187,7 +188,10 @@ KelvorErrorCode CompositeLayer(HGLOBAL canvas, HGLOBAL coverage, HGLOBAL image, 
         return placed;
     }
     if (c.View().bitCount == 24 || IsGreyRamp(c.View())) {
-        Blend(c.View(), l.View(), maskView, coverageView, region, opacity, blendMode, ranges);
+        // A large layer is painted in bands of rows on the pool's threads.
+        const bool large = uint64_t(region.width) * uint64_t(region.height) >= ThreadedPixels();
+        Blend(c.View(), l.View(), maskView, coverageView, region, opacity, blendMode, ranges,
+              large ? UsableThreads(threads) : 1);
     } else {
         Copy(c.View(), l.View(), maskView, coverageView, region);
     }

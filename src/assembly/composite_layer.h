@@ -35,4 +35,4 @@
 // bitmap that is not a well-formed DIB (planes of 8 bits).
 KelvorErrorCode CompositeLayer(HGLOBAL canvas, HGLOBAL coverage, HGLOBAL image, HGLOBAL mask,
                                uint8_t opacity, uint8_t blendMode, const RECT& rect,
-                               const SBlendRanges* ranges);
+                               const SBlendRanges* ranges, uint32_t threads = 1);

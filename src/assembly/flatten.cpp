@@ -88,7 +88,7 @@ KelvorErrorCode PaintLayer(SFlattenState* state, const SLayerInfo& layer, bool c
     BuildBlendRanges(entries, &ranges);
     const KelvorErrorCode result =
         CompositeLayer(state->canvas, state->coverage, layer.image, plane, layer.opacity,
-                       layer.blendMode, rect, &ranges);
+                       layer.blendMode, rect, &ranges, state->threads);
     ReleaseBlock(combined);
     return result;
 }

@@ -49,6 +49,9 @@ struct SFlattenState {
     // a count that does not match leaves the default palette, silently).
     // The block stays the read conduit's.
     SPaletteInfo palette;
+    // The threads a layer may be painted on, the calling one included (0:
+    // as many as the process's pool has, 1: the calling thread alone).
+    uint32_t threads;
 };
 
 // Paints the raster layer `layer` (type 0, 1 or 2) onto `state`'s canvas,

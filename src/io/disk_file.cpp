@@ -22,11 +22,21 @@ constexpr uint64_t kMiB = uint64_t(1) << 20;
 // 32-bit process has 2 GiB of addresses for the file, the canvas and the
 // layers together, so that a mapping never costs a decode its memory. On
 // the portable build a view is a private copy, whose every page is fresh
-// memory: a window used again costs a fraction of that.
-constexpr uint64_t kLargestWholeView = sizeof(void*) < 8 ? 256 * kMiB : 128 * kMiB;
+// memory held as long as the decode: beyond a small file, a window that
+// holds the layer being read costs a fraction of that.
+#if defined(_WIN32)
+constexpr uint64_t kLargestWholeView = 256 * kMiB;
+#else
+constexpr uint64_t kLargestWholeView = 16 * kMiB;
+#endif
 // The bytes a window is read in at once, and the most it grows to when a
-// reader wants more in view at once (a whole channel).
+// reader wants more in view at once (a whole channel, or a large layer's
+// channels inflated together).
+#if defined(_WIN32)
 constexpr uint64_t kWindowBytes = 32 * kMiB;
+#else
+constexpr uint64_t kWindowBytes = 8 * kMiB;
+#endif
 constexpr uint64_t kLargestWindow = sizeof(void*) < 8 ? 128 * kMiB : 512 * kMiB;
 
 std::atomic<uint64_t> g_largestWholeView{kLargestWholeView};

@@ -39,6 +39,10 @@ bool AdmitBitmap(uint64_t width, uint64_t height) {
     return false;
 }
 
+bool MemoryLimited() {
+    return t_scope && t_scope->m_limits.maxMemory != 0;
+}
+
 bool AdmitBlock(uint64_t bytes) {
     CDecodeLimitScope* scope = t_scope;
     if (!scope || scope->m_limits.maxMemory == 0) {

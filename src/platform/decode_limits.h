@@ -16,6 +16,9 @@ struct SDecodeLimits {
     uint64_t maxMemory = 0; // bytes of blocks and pixel buffers held at once
 };
 
+// True when a scope on this thread limits the memory held at once.
+bool MemoryLimited();
+
 // True when a bitmap of `width` x `height` pixels fits `limits`.
 bool BitmapWithin(const SDecodeLimits& limits, uint64_t width, uint64_t height);
 
@@ -32,6 +35,7 @@ public:
 private:
     friend bool AdmitBitmap(uint64_t width, uint64_t height);
     friend bool AdmitBlock(uint64_t bytes);
+    friend bool MemoryLimited();
 
     SDecodeLimits m_limits;
     int64_t m_heldAtStart;

@@ -31,6 +31,7 @@ struct SReadContext {
     // The block every channel of the read is inflated into; null when each
     // channel makes its own.
     SChannelScratch* scratch;
+    uint32_t threads; // the threads the read may use (SReaderState)
     // From the state: kReadLayerRecords, and the layer (1 = bottom) decoded
     // all the same; the layer bank counts its layers in `layerNumber`.
     uint8_t layerReading;

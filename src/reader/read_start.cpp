@@ -13,6 +13,7 @@ SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch) {
     SReadContext context{};
     context.file = state->file;
     context.scratch = scratch.Get();
+    context.threads = state->threads;
     context.layerReading = state->layerReading;
     context.pixelLayer = state->pixelLayer;
     if (state->progress.callback) {

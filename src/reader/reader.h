@@ -37,6 +37,9 @@ struct SReaderState {
     char path[513];
     vcKFile* file;   // the file to read, not yet open; the caller's
     SConduit* table; // the receiver's call table
+    // The threads the read may use, the calling one included (0: as many
+    // as the process's pool has).
+    uint32_t threads;
     // How much of the layer bank is decoded. kReadEverything (zero): every
     // channel. kReadLayerRecords: each layer's record is delivered without
     // bitmaps (SLayerInfo::storedBitmaps says which it has), its channel data

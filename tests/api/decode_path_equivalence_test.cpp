@@ -15,6 +15,8 @@
 #include "io/disk_file.h"
 #include "platform/decode_path.h"
 #include "platform/simd_level.h"
+#include "platform/thread_pool.h"
+#include "reader/channels/inflate_ahead.h"
 #include "support/composite_blocks.h"
 #include "support/first_layer_cases.h"
 #include "support/layer_model.h"
@@ -129,7 +131,26 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Corpus() {
     return files;
 }
 
-TEST(DecodePathEquivalence, EveryCorpusFileDecodesAlikeOnBothPaths) {
+// Each test at 1, 2, 4 and 8 threads, every layer's channels inflated
+// ahead however small: the bytes alone decide every output.
+class DecodePathEquivalence : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override {
+        SetPoolThreadsForTests(GetParam());
+        SetThreadedPixelsForTests(1);
+    }
+    void TearDown() override {
+        SetPoolThreadsForTests(0);
+        SetThreadedPixelsForTests(0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Threads, DecodePathEquivalence, ::testing::Values(1u, 2u, 4u, 8u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return std::to_string(info.param);
+                         });
+
+TEST_P(DecodePathEquivalence, EveryCorpusFileDecodesAlikeOnBothPaths) {
     CSweepFile file;
     for (const auto& [name, bytes] : Corpus()) {
         SCOPED_TRACE(name);
@@ -155,7 +176,23 @@ std::vector<std::vector<uint8_t>> SmallFiles() {
 // A first layer that fills the canvas, Normal at full opacity, with or
 // without transparency and mask, under random layers of every mode (or
 // alone), at widths whose rows end in padding.
-TEST(DecodePathEquivalence, FirstLayersOverTheWholeCanvasDecodeAlike) {
+// The corpus's deflate layers are inflated ahead on every thread count but
+// one, and their channels taken from there.
+TEST_P(DecodePathEquivalence, DeflateLayersAreInflatedAheadOnSeveralThreads) {
+    CSweepFile file;
+    const uint64_t before = InflatedAheadTaken();
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        ExpectSameOnBothPaths(file,
+                              LayeredFileOf(CRandomPicture(seed * 131 + 2).Make(24, 0, 2)).Data());
+    }
+    if (GetParam() > 1) {
+        EXPECT_GT(InflatedAheadTaken(), before);
+    } else {
+        EXPECT_EQ(InflatedAheadTaken(), before);
+    }
+}
+
+TEST_P(DecodePathEquivalence, FirstLayersOverTheWholeCanvasDecodeAlike) {
     CSweepFile file;
     for (const SPictureDepth& d : kPictureDepths) {
         for (uint16_t code = 0; code <= 2; ++code) {
@@ -174,7 +211,7 @@ TEST(DecodePathEquivalence, FirstLayersOverTheWholeCanvasDecodeAlike) {
     }
 }
 
-TEST(DecodePathEquivalence, EveryPrefixOfSmallFilesDecodesAlike) {
+TEST_P(DecodePathEquivalence, EveryPrefixOfSmallFilesDecodesAlike) {
     CSweepFile file;
     for (const std::vector<uint8_t>& bytes : SmallFiles()) {
         for (size_t size = 0; size <= bytes.size(); ++size) {
@@ -187,7 +224,7 @@ TEST(DecodePathEquivalence, EveryPrefixOfSmallFilesDecodesAlike) {
 
 // The deflate layers and the composite, each byte inverted (the channel
 // decoder's own test changes channel data in more ways).
-TEST(DecodePathEquivalence, ChangedBytesOfSmallFilesDecodeAlike) {
+TEST_P(DecodePathEquivalence, ChangedBytesOfSmallFilesDecodeAlike) {
     CSweepFile file;
     const std::vector<std::vector<uint8_t>> files = SmallFiles();
     for (size_t i : {size_t(1), size_t(3)}) {
@@ -232,7 +269,7 @@ void SaveAllButTheLastColumn(SLayerModel& model, uint16_t depth) {
 // depth and compression, their first layer over the whole canvas or just
 // missing being taken as it, saved whole or a column short; decoded alike on both paths at every
 // level of vector loops that runs here.
-TEST(DecodePathEquivalence, WidePicturesDecodeAlikeAtEveryVectorLevel) {
+TEST_P(DecodePathEquivalence, WidePicturesDecodeAlikeAtEveryVectorLevel) {
     CSweepFile file;
     const std::vector<SFirstLayerCase> cases = FirstLayerCases();
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -278,7 +315,7 @@ TEST(DecodePathEquivalence, WidePicturesDecodeAlikeAtEveryVectorLevel) {
 // process gives what it gives when decoded first: no block the first
 // decode let go (kept, parked or recycled) brings its bytes along. The
 // second picture has uncovered parts, which must come out white.
-TEST(DecodePathEquivalence, ALargeDecodeAfterAnotherGivesAFreshDecodesBytes) {
+TEST_P(DecodePathEquivalence, ALargeDecodeAfterAnotherGivesAFreshDecodesBytes) {
     const int32_t side = 2048; // 4.2 megapixels
     SLayeredPicture full;
     full.width = side;

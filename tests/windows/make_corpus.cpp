@@ -15,6 +15,7 @@
 #include "support/composite_blocks.h"
 #include "support/exif_blob.h"
 #include "support/extra_blocks.h"
+#include "support/large_picture.h"
 #include "support/layer_blocks.h"
 #include "support/layer_model.h"
 #include "support/qvx_blocks.h"
@@ -458,6 +459,31 @@ void Paths(CCorpus& corpus, const fs::path& sample) {
     corpus.Add("sample", bytes);
 }
 
+// Layers of a million pixels, whose channels are inflated on the pool's
+// threads: whole, with a byte of the data changed, with a channel's stated
+// length one too long, and cut short.
+void LargeLayers(CCorpus& corpus) {
+    const SLayeredPicture picture = LargeLayersPicture(1024);
+    const std::vector<uint8_t> whole = LayeredFileOf(picture).Data();
+    corpus.Add("large-layers", whole);
+    std::vector<uint8_t> changed = whole;
+    changed[changed.size() * 3 / 4] ^= 0x5A;
+    corpus.Add("large-layers-changed", changed);
+    // The first channel sub-block: its chunk's second field is the stated
+    // length of its data.
+    static const uint8_t kChannelHeader[] = {'~', 'B', 'K', 0, 5, 0};
+    const auto at = std::search(whole.begin(), whole.end(), std::begin(kChannelHeader),
+                                std::end(kChannelHeader));
+    if (at != whole.end()) {
+        std::vector<uint8_t> longer = whole;
+        const size_t length = size_t(at - whole.begin()) + 14;
+        longer[length] = uint8_t(longer[length] + 1);
+        corpus.Add("large-layers-wrong-length", longer);
+    }
+    corpus.Add("large-layers-cut",
+               std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -475,6 +501,7 @@ int main(int argc, char** argv) {
     Exif(corpus, argv[3]);
     Damaged(corpus);
     Paths(corpus, argv[2]);
+    LargeLayers(corpus);
     std::printf("qvx_make_corpus: %d files\n", corpus.Count());
     return 0;
 }

@@ -9,10 +9,12 @@
 
 #include "platform/decode_path.h"
 #include "platform/kelvor_error.h"
+#include "platform/thread_pool.h"
 #include "reader/channels/channel.h"
 #include "reader/channels/channel_rows.h"
 #include "reader/channels/channel_scratch.h"
 #include "reader/channels/decompress.h"
+#include "reader/channels/inflate_ahead.h"
 #include "reader/channels/inflate_whole.h"
 
 namespace {
@@ -46,20 +48,20 @@ void StoreFilledRow(const SDibView& dib, const SChannelRows& rows, ESimdLevel le
 
 // The kept part of every rectangle row that lies inside the bitmap, from
 // the channel's rows one after another at `decoded`; with `fill`, every
-// row of the bitmap written whole.
+// row of the bitmap written whole. On up to `threads` threads.
 void StoreRows(const SDibView& dib, const SChannelRows& rows, const RECT& rect,
-               const uint8_t* decoded, const uint8_t* fill) {
+               const uint8_t* decoded, const uint8_t* fill, unsigned threads) {
     const int64_t first = std::max<int64_t>(rect.top, 0);
     const int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
     const ESimdLevel level = BestSimdLevel();
-    for (int64_t y = first; y < end; ++y) {
+    ForEachRowInBands(first, end, threads, [&](int64_t y) {
         const uint8_t* at = decoded + uint64_t(y - rect.top) * rows.count;
         if (fill) {
             StoreFilledRow(dib, rows, level, y, at, *fill);
         } else {
             StoreRow(dib, rows, y, at);
         }
-    }
+    });
 }
 
 // Two colour channels of the same rectangle (rows `a` and `b`, decoded at
@@ -67,11 +69,11 @@ void StoreRows(const SDibView& dib, const SChannelRows& rows, const RECT& rect,
 // bitmap written whole, the third colour and the row ends from *fill.
 void StorePairedRows(const SDibView& dib, const SChannelRows& a, const uint8_t* first,
                      const SChannelRows& b, const uint8_t* second, const RECT& rect,
-                     const uint8_t* fill) {
+                     const uint8_t* fill, unsigned threads) {
     const int64_t top = std::max<int64_t>(rect.top, 0);
     const int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
     const ESimdLevel level = BestSimdLevel();
-    for (int64_t y = top; y < end; ++y) {
+    ForEachRowInBands(top, end, threads, [&](int64_t y) {
         uint8_t* row = dib.Row(static_cast<uint32_t>(y));
         const uint64_t at = uint64_t(y - rect.top) * a.count + a.first;
         uint8_t* pixels = row + (a.start + a.first) * 3;
@@ -81,7 +83,7 @@ void StorePairedRows(const SDibView& dib, const SChannelRows& a, const uint8_t* 
             const uint64_t stored = uint64_t(a.size) * 3;
             std::memset(row + stored, *fill, size_t(dib.stride - stored));
         }
-    }
+    });
 }
 
 // A deflate channel's inflated rows at the scratch's bytes: stored with the
@@ -93,7 +95,7 @@ void StoreInflated(SChannelScratch& scratch, const SChannelHold* hold, const SDi
     if (hold && held.bitmap && held.bitmap == hold->bitmap) { // ReadChannel saw that they pair
         const SChannelRows heldRows = MapChannelRows(dib, held.kind, rect);
         StorePairedRows(dib, heldRows, held.bytes, rows, decoded, rect,
-                        held.unfilled ? &held.fill : nullptr);
+                        held.unfilled ? &held.fill : nullptr, scratch.threads);
         EndHeld(scratch);
         return;
     }
@@ -102,7 +104,7 @@ void StoreInflated(SChannelScratch& scratch, const SChannelHold* hold, const SDi
                                           fill ? *fill : uint8_t(0), 0, nullptr, 0});
         return;
     }
-    StoreRows(dib, rows, rect, decoded, fill);
+    StoreRows(dib, rows, rect, decoded, fill, scratch.threads);
 }
 
 // The most bytes the stored rows of a channel of `size` bytes take as a
@@ -190,8 +192,18 @@ EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRo
             if (size > kLargestWhole || size > uint64_t(available) * kLargestRatio + 1024) {
                 return nullptr;
             }
-            uint8_t* bytes = ScratchBytes(inflated, size);
             size_t taken = 0;
+            if (inflated.ahead) {
+                uint8_t* ready = nullptr;
+                const HGLOBAL block = TakeInflatedAhead(*inflated.ahead, file.Seek(0, 1), size,
+                                                        available, &ready, &taken);
+                if (block) {
+                    AdoptScratch(inflated, block, ready, size);
+                    *consumed = taken;
+                    return ready;
+                }
+            }
+            uint8_t* bytes = ScratchBytes(inflated, size);
             if (!bytes) {
                 *outcome = EInView::kOutOfMemory;
                 return nullptr;
@@ -253,7 +265,7 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint32_t c
 }
 
 EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                        const RECT& rect, const uint8_t* fill) {
+                        const RECT& rect, const uint8_t* fill, unsigned threads) {
     return DecodeWholeInView(
         file, kChannelRaw, rows, rect,
         [](const uint8_t* input, uint32_t available, uint64_t size, uint64_t* consumed,
@@ -261,7 +273,7 @@ EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& 
             *consumed = size;
             return size <= available ? input : nullptr;
         },
-        [&](const uint8_t* decoded) { StoreRows(dib, rows, rect, decoded, fill); });
+        [&](const uint8_t* decoded) { StoreRows(dib, rows, rect, decoded, fill, threads); });
 }
 
 // The kept bytes of each row go straight into an 8-bit row, or through a
@@ -307,7 +319,7 @@ EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
     SChannelScratch& scratch = shared ? *shared : *own.Get();
     switch (code) {
     case kChannelRaw:
-        return DecodeRawInView(file, dib, rows, rect, fill);
+        return DecodeRawInView(file, dib, rows, rect, fill, scratch.threads);
     case kChannelRunLength:
         // Its rows are stored one by one as they are decoded, and it may
         // step aside after some: it is never handed an unfilled bitmap.
@@ -328,7 +340,7 @@ void StoreHeldChannel(SChannelScratch& scratch) {
     SDibView dib{};
     if (block && ViewDib(block, GlobalSize(held.bitmap), &dib)) {
         StoreRows(dib, MapChannelRows(dib, held.kind, held.rect), held.rect, held.bytes,
-                  held.unfilled ? &held.fill : nullptr);
+                  held.unfilled ? &held.fill : nullptr, scratch.threads);
     }
     if (block) {
         GlobalUnlock(held.bitmap);

@@ -41,6 +41,13 @@ uint8_t* ScratchBytes(SChannelScratch& scratch, uint64_t size) {
     return scratch.bytes;
 }
 
+void AdoptScratch(SChannelScratch& scratch, HGLOBAL handle, uint8_t* bytes, uint64_t size) {
+    FreeLocked(scratch.handle, scratch.bytes);
+    scratch.handle = handle;
+    scratch.bytes = bytes;
+    scratch.size = size;
+}
+
 void ReleaseScratch(SChannelScratch& scratch) {
     FreeLocked(scratch.handle, scratch.bytes);
     FreeLocked(scratch.held.handle, scratch.held.bytes);

@@ -7,6 +7,8 @@
 
 #include "platform/win32.h"
 
+struct SInflatedAhead;
+
 // A 24-bit colour channel inflated and not stored yet: it waits in its own
 // block for the next channel of the same bitmap and rectangle, and the two
 // colours are then stored in one pass over the bitmap (ReadChannel).
@@ -28,12 +30,21 @@ struct SChannelScratch {
     uint8_t* bytes;
     uint64_t size;
     SHeldChannel held;
+    // The streams of the layer being read inflated ahead, or null.
+    SInflatedAhead* ahead;
+    // The threads the layer being read stores its rows on (0 or 1: the
+    // reading one alone).
+    unsigned threads;
 };
 
 // At least `size` bytes of the scratch. A smaller block is freed before
 // the larger one is made, so that the two are never held at once. Null when
 // the block cannot be had; the scratch is then empty.
 uint8_t* ScratchBytes(SChannelScratch& scratch, uint64_t size);
+
+// Makes `handle` (locked at `bytes`, `size` bytes) the scratch's block in
+// place of its own, which is freed.
+void AdoptScratch(SChannelScratch& scratch, HGLOBAL handle, uint8_t* bytes, uint64_t size);
 
 // Frees the scratch's blocks, a held channel's too (unstored: whoever
 // holds channels stores them first); the scratch is empty afterwards.

@@ -1,9 +1,13 @@
 // Reads a layer's bitmap chunk and channel sub-blocks into its bitmaps.
 #include "reader/layers/layer_channels.h"
 
+#include "platform/decode_path.h"
 #include "platform/kelvor_error.h"
+#include "platform/thread_pool.h"
 #include "reader/channels/channel.h"
 #include "reader/channels/channel_target.h"
+#include "reader/channels/decompress.h"
+#include "reader/channels/inflate_ahead.h"
 #include "reader/conduit_calls.h"
 #include "reader/framing.h"
 #include "reader/layers/layer_records.h"
@@ -49,6 +53,68 @@ void ReadOneChannel(const SReadContext& context, SLayerInfo& layer,
     }
 }
 
+uint64_t Pixels(const SRect& rect) {
+    const int64_t width = int64_t(rect.right) - rect.left;
+    const int64_t height = int64_t(rect.bottom) - rect.top;
+    return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+}
+
+// A large layer is read with the pool's threads: its rows are stored in
+// bands on them, and a deflate layer's streams are inflated ahead on them;
+// the scratch carries both while the layer is read.
+class CLayerAhead {
+public:
+    CLayerAhead(const SReadContext& context, const SLayerInfo& layer,
+                const SLayerPlacement& placement, SLayerBitmaps& bitmaps, uint32_t count)
+        : m_scratch(context.scratch) {
+        const uint64_t pixels = Pixels(layer.imageRect);
+        const unsigned threads = UsableThreads(context.threads);
+        // A read of the records only passes over the channels: nothing to
+        // inflate ahead or to store in bands.
+        if (!m_scratch || threads <= 1 || !FastDecodePath() || pixels < ThreadedPixels() ||
+            !DecodesLayerPixels(context)) {
+            return;
+        }
+        m_scratch->threads = threads;
+        if (context.compression != kChannelDeflate) {
+            return;
+        }
+        // The first channel's header; the view is asked for more as the
+        // layer's channels are found.
+        const uint64_t wanted = 65536;
+        InflateAhead(
+            *context.file, count, threads, wanted,
+            [&](uint16_t type, uint16_t) -> uint64_t {
+                SChannelTarget target{};
+                if (!LayerChannelTarget(context, layer, placement, bitmaps, type, &target) ||
+                    (target.depth != 8 && target.depth != 24)) {
+                    return 0;
+                }
+                const RECT& rect = target.placement;
+                const int64_t width = int64_t(rect.right) - rect.left;
+                const int64_t height = int64_t(rect.bottom) - rect.top;
+                return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+            },
+            m_ahead);
+        m_scratch->ahead = &m_ahead;
+    }
+    ~CLayerAhead() {
+        if (m_scratch) {
+            m_scratch->threads = 0;
+            if (m_scratch->ahead == &m_ahead) {
+                m_scratch->ahead = nullptr;
+            }
+        }
+        ReleaseInflatedAhead(m_ahead);
+    }
+    CLayerAhead(const CLayerAhead&) = delete;
+    CLayerAhead& operator=(const CLayerAhead&) = delete;
+
+private:
+    SChannelScratch* m_scratch;
+    SInflatedAhead m_ahead;
+};
+
 } // namespace
 
 bool LayerChannelTarget(const SReadContext& context, const SLayerInfo& layer,
@@ -87,6 +153,7 @@ void ReadLayerChannels(const SReadContext& context, SLayerInfo& layer,
         const SChunk chunk = ReadSizedChunk(context, kBitmapChunkMinimum);
         count = CChunkView(chunk).U16(6);
     }
+    const CLayerAhead ahead(context, layer, placement, bitmaps, count);
     // A colour channel may wait in the scratch for the next one, so that two
     // colours are stored in one pass; it is stored before the layer goes on,
     // however the reading ends.
