@@ -187,11 +187,11 @@ def test_limits(sample):
 def test_a_failing_file_object_raises_with_its_cause(sample):
     data = sample.read_bytes()
 
-    class Failing(io.BytesIO):
+    class Failing(io.BytesIO):  # short reads, then an error past byte 1000
         def readinto(self, buffer):
             if self.tell() > 1000:
                 raise OSError("disk went away")
-            return super().readinto(buffer)
+            return super().readinto(memoryview(buffer)[:500])
 
     class WrongAnswer(io.BytesIO):
         def readinto(self, buffer):
