@@ -249,8 +249,9 @@ typedef struct gwqvx_info {
     uint32_t colour_model;    /* GWQVX_COLOUR_* */
     uint32_t layer_count;
     uint32_t format_version;  /* major version; 0 for version 3 and earlier */
-    uint8_t stores_composite; /* the file keeps a flattened picture */
-    uint8_t stores_thumbnail; /* the file keeps a thumbnail */
+    uint8_t stores_composite; /* the file keeps a flattened picture of full size */
+    uint8_t stores_thumbnail; /* the file keeps a thumbnail (without one, the
+                               * thumbnail item is the stored composite, if any) */
     uint8_t exif_present;
     uint8_t reserved;
     /* The creator block's fields by key (see above for the texts' encoding);

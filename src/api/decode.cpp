@@ -109,7 +109,8 @@ SDecodeResult DecodeQvxFile(vcKFile& file, const SDecodeSettings& settings) {
 }
 
 KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
-                                const SDecodeSettings& settings) {
+                                const SDecodeSettings& settings,
+                                uint8_t* storedImages) {
     SReaderState state;
     std::memset(&state, 0, sizeof state);
     state.size = sizeof state;
@@ -118,7 +119,11 @@ KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
     state.layerReading = settings.layerReading;
     state.pixelLayer = settings.pixelLayer;
     CProgressScope scope(state, settings.progress);
-    return RunReader(conduit, state, file, settings.decoder, settings.pause);
+    const KelvorErrorCode code = RunReader(conduit, state, file, settings.decoder, settings.pause);
+    if (storedImages) {
+        *storedImages = state.storedImages;
+    }
+    return code;
 }
 
 void ReleaseDecodeResult(SDecodeResult& result) {

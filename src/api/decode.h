@@ -69,9 +69,11 @@ SDecodeResult DecodeQvxFile(vcKFile& file, const SDecodeSettings& settings);
 // One read of `file` into `conduit`, a receiver built on the read conduit
 // and attached by the caller, with the settings' decoder and progress
 // (their mode and EXIF flag are the attach's business). Answers as
-// RunReader does.
+// RunReader does. `storedImages`, when given, receives which images the
+// composite bank lists (SReaderState::storedImages).
 KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
-                                const SDecodeSettings& settings);
+                                const SDecodeSettings& settings,
+                                uint8_t* storedImages = nullptr);
 
 // Frees every handle of `result`, the EXIF tree included, and zeroes them.
 void ReleaseDecodeResult(SDecodeResult& result);

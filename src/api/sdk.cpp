@@ -51,8 +51,9 @@ struct gwqvx_file {
     void (*closeStream)(void* user) = nullptr; // called once, as the file goes
     gwqvx_options options = GWQVX_OPTIONS_INIT;
     SFileDescription description{};
-    bool hasBank = false;           // a composite image bank, or version 3's thumbnail block
-    bool hasThumbnail = false;      //
+    bool hasComposite = false;      // the composite bank lists a full composite
+    bool hasThumbnail = false;      // it lists a thumbnail, or version 3's thumbnail block
+    uint8_t storedImages = 0;       // what the records' read found listed in the bank
     HGLOBAL exif = 0;               // the parsed tree
     std::vector<uint8_t> exifBytes; // the EXIF field that gave it, as stored
     bool exifRead = false;
@@ -207,7 +208,8 @@ KelvorErrorCode ReadRecords(gwqvx_file& file, const CSourceRead& read) {
     CLayerConduit conduit;
     SDecodeSettings settings = SettingsOf(file, EDecodeMode::kFileInfo);
     settings.layerReading = kReadLayerRecords;
-    const KelvorErrorCode code = ReadIntoConduit(conduit, read.File(), settings);
+    const KelvorErrorCode code =
+        ReadIntoConduit(conduit, read.File(), settings, &file.storedImages);
     if (code == ERR_NONE) {
         file.description = conduit.Description();
         file.layers = conduit.Layers();
@@ -229,6 +231,7 @@ gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file**
     }
     std::optional<CSourceRead> read(std::in_place, *file);
     gwqvx_status status = Status(read->File() ? ReadRecords(*file, *read) : ERR_BAD_PARAMETER);
+    const bool recordsRead = status == GWQVX_OK;
     if (status != GWQVX_OK && status != GWQVX_ERR_BAD_PARAMETER && status != GWQVX_ERR_OPEN_READ &&
         status != GWQVX_ERR_CANCELLED) {
         read.emplace(*file);
@@ -246,8 +249,13 @@ gwqvx_status Open(gwqvx_file* opened, const gwqvx_options* options, gwqvx_file**
     if (status != GWQVX_OK) {
         return status;
     }
-    file->hasBank = read->Watched()->SawBlock(kBankBlock, false);
-    file->hasThumbnail = file->hasBank || read->Watched()->SawBlock(kV3ThumbnailBlock, true);
+    // The bank's attribute sub-blocks say which images it holds; a file
+    // described without its records is taken to hold both when it has one.
+    const bool bank = read->Watched()->SawBlock(kBankBlock, false);
+    const bool v3Thumbnail = read->Watched()->SawBlock(kV3ThumbnailBlock, true);
+    file->hasComposite = recordsRead ? (file->storedImages & kBankListsComposite) != 0 : bank;
+    file->hasThumbnail =
+        (recordsRead ? (file->storedImages & kBankListsThumbnail) != 0 : bank) || v3Thumbnail;
     *out = file.release();
     return GWQVX_OK;
 }
@@ -566,7 +574,7 @@ void FillInfo(const gwqvx_file& file, gwqvx_info* info) {
                                              : GWQVX_COLOUR_INDEXED;
     info->layer_count = a.layerCount;
     info->format_version = d.formatInfo.majorVersion;
-    info->stores_composite = file.hasBank ? 1 : 0;
+    info->stores_composite = file.hasComposite ? 1 : 0;
     info->stores_thumbnail = file.hasThumbnail ? 1 : 0;
     info->exif_present = d.extendedInfo.exifPresent ? 1 : 0;
     const SCreatorInfo& c = d.creatorInfo;

@@ -4,6 +4,7 @@
 
 #include "platform/kelvor_error.h"
 #include "platform/win32.h"
+#include "reader/composite_bank.h"
 #include "reader/conduit_calls.h"
 
 namespace {
@@ -89,6 +90,9 @@ void ReadBlocks(SBlockLoop& loop, const SBlockReaders& readers) {
         if (reader) {
             reader(header, loop);
             continue;
+        }
+        if (header.id == kBlockCompositeBank && context.layerReading == kReadLayerRecords) {
+            NoteStoredImages(header, context);
         }
         SkipBlock(context, header);
         if (loop.pauseAfterSkip && loop.wantComposite && loop.compositeDelivered &&

@@ -36,6 +36,11 @@ SBankCandidates ReadCandidates(const SReadContext& context, uint32_t count) {
     SBankCandidates candidates;
     for (uint32_t i = 0; i < count; ++i) {
         SCompositeAttributes attributes = ReadCompositeAttributes(context);
+        if (context.storedImages) {
+            *context.storedImages |= attributes.type == kCompositeFull        ? kBankListsComposite
+                                     : attributes.type == kCompositeThumbnail ? kBankListsThumbnail
+                                                                              : 0;
+        }
         if (attributes.type == kCompositeFull && candidates.fullAt == kNoImage) {
             candidates.full = attributes;
             candidates.fullAt = i;
@@ -97,6 +102,23 @@ void MoveToBankEnd(const SReadContext& context, uint64_t end) {
 }
 
 } // namespace
+
+void NoteStoredImages(const SBlockHeader& header, const SReadContext& context) {
+    const uint32_t start = FilePosition(context);
+    try {
+        if (header.length >= kBankMinimum) {
+            SBlockHeader opened;
+            opened.id = header.id;
+            opened.length = header.length;
+            OpenBlock(context, opened, 0, 0);
+            const uint32_t count = CChunkView(opened.chunk).U32(4);
+            opened.chunk.block.Free();
+            ReadCandidates(context, count);
+        }
+    } catch (...) { // the bank is passed over all the same, as without this look
+    }
+    SeekTo(*context.file, start);
+}
 
 void ReadCompositeBank(SBlockHeader& header, SBlockLoop& loop) {
     const SReadContext& context = *loop.context;

@@ -16,3 +16,8 @@
 // The loop's delivered flags are set only when an image was handed over.
 // The file is left at the bank's stated end. Failures are raised.
 void ReadCompositeBank(SBlockHeader& header, SBlockLoop& loop);
+
+// For a read that passes over the bank: notes in the state which images its
+// attribute sub-blocks list, and leaves the file where it was, right after
+// the bank's header. A bank that cannot be read so notes what it could.
+void NoteStoredImages(const SBlockHeader& header, const SReadContext& context);

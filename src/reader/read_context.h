@@ -37,6 +37,7 @@ struct SReadContext {
     uint8_t layerReading;
     uint32_t pixelLayer;
     uint32_t layerNumber;
+    uint8_t* storedImages; // the state's, where the bank's reader notes its images
 };
 
 // Block ids.

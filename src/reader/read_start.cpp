@@ -16,6 +16,7 @@ SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch) {
     context.threads = state->threads;
     context.layerReading = state->layerReading;
     context.pixelLayer = state->pixelLayer;
+    context.storedImages = &state->storedImages;
     if (state->progress.callback) {
         context.progress = &state->progress;
         ReportProgress(context.progress, 0, 100);

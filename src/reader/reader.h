@@ -48,7 +48,15 @@ struct SReaderState {
     // `pixelLayer` (1 = the bottom layer, 0 none) is decoded all the same.
     uint8_t layerReading;
     uint32_t pixelLayer;
+    // Written by the read: which images the composite bank's attribute
+    // sub-blocks list (kBankListsComposite, kBankListsThumbnail), also when a read
+    // of the records only passes over the bank.
+    uint8_t storedImages;
 };
+
+// SReaderState::storedImages.
+constexpr uint8_t kBankListsComposite = 1;
+constexpr uint8_t kBankListsThumbnail = 2;
 
 // SReaderState::layerReading.
 constexpr uint8_t kReadEverything = 0;

@@ -206,10 +206,40 @@ TEST_F(Sdk, TheDescriptionIsTheFilesOwn) {
         gwqvx_open_memory(sampleBytes.data(), sampleBytes.size(), nullptr, &sample.file, nullptr),
         GWQVX_OK);
     ASSERT_EQ(gwqvx_get_info(sample.file, &info), GWQVX_OK);
+    EXPECT_EQ(info.stores_composite, 0); // its bank holds a thumbnail only
     EXPECT_EQ(info.stores_thumbnail, 1);
     EXPECT_EQ(info.exif_present, 0);
     ASSERT_EQ(gwqvx_get_exif(sample.file, &tree), GWQVX_OK);
     EXPECT_EQ(tree, 0u);
+}
+
+// Which stored items the description names follows what the composite
+// bank lists, not whether there is a bank.
+TEST_F(Sdk, TheStoredItemsAreThoseTheBankLists) {
+    const SStoredComposite full = PatternComposite(CompositeFields(4, 3, 24, 1), 11, false);
+    const SStoredComposite thumbnail =
+        PatternComposite(CompositeFields(2, 2, 24, 1, kStoredThumbnail), 12, false);
+    const struct {
+        std::vector<SStoredComposite> bank;
+        uint8_t composite;
+        uint8_t thumbnail;
+    } cases[] = {
+        {{full}, 1, 0},
+        {{thumbnail}, 0, 1},
+        {{thumbnail, full}, 1, 1},
+        {{}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank.size());
+        const std::vector<uint8_t> bytes = QvxFile({CompositeBankOf(c.bank)}).Data();
+        SFile file;
+        ASSERT_EQ(gwqvx_open_memory(bytes.data(), bytes.size(), nullptr, &file.file, nullptr),
+                  GWQVX_OK);
+        gwqvx_info info = GWQVX_INFO_INIT;
+        ASSERT_EQ(gwqvx_get_info(file.file, &info), GWQVX_OK);
+        EXPECT_EQ(info.stores_composite, c.composite);
+        EXPECT_EQ(info.stores_thumbnail, c.thumbnail);
+    }
 }
 
 // Each layer as its record gives it; a raster layer's pixels with its
