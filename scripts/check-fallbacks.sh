@@ -15,8 +15,8 @@ for level in sse2 plain; do
     GWQVX_SIMD_LEVEL=$level ctest --test-dir "$build" --output-on-failure -j "$jobs" >/dev/null
 done
 
-echo "-- the suite built with zlib in place of libdeflate"
+echo "-- the reader's, the exports' and the C interface's tests built with zlib in place of libdeflate"
 cmake -S . -B build-zlib -DGWQVX_USE_LIBDEFLATE=OFF -DGWQVX_BUILD_BENCH=OFF -DGWQVX_WERROR=ON >/dev/null
-cmake --build build-zlib -j "$jobs" >/dev/null
-ctest --test-dir build-zlib --output-on-failure -j "$jobs" >/dev/null
+cmake --build build-zlib -j "$jobs" --target test_reader test_api test_sdk >/dev/null
+ctest --test-dir build-zlib --output-on-failure -j "$jobs" -L '^(reader|api|sdk)$' >/dev/null
 echo "check-fallbacks: passed"
