@@ -185,7 +185,7 @@ bool PairsWithHeld(const SChannelScratch& scratch, uint16_t code, uint16_t kind,
 
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
                               const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
-                              const SChannelHold* hold) {
+                              const SChannelHold* hold, uint32_t statedLength) {
     const SChannelRows rows = MapChannelRows(dib, kind, rect);
     // An unfilled bitmap is written whole by a raw or deflate channel that
     // covers it and is decoded in one piece; in every other case it is
@@ -195,7 +195,8 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
         FillPixels(dib, *unfilled);
     }
     const EInView inView = DecodeChannelInView(file, code, dib, rows, rect, scratch,
-                                               writesWhole ? unfilled : nullptr, hold);
+                                               writesWhole ? unfilled : nullptr, hold,
+                                               statedLength);
     if (writesWhole && inView != EInView::kDecoded) {
         FillPixels(dib, *unfilled);
     }
@@ -225,7 +226,7 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
 
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
-                            bool mayHold) {
+                            bool mayHold, uint32_t statedLength) {
     if (scratch && scratch->held.bitmap &&
         !(FastDecodePath() && PairsWithHeld(*scratch, code, kind, bitmap, rect))) {
         StoreHeldChannel(*scratch);
@@ -257,7 +258,7 @@ KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL
     const SChannelHold hold{bitmap, kind, mayHold};
     if (decodes && laidOut) {
         result = DecodeChannel(file, code, kind, dib, rect, scratch, unfilled,
-                               scratch ? &hold : nullptr);
+                               scratch ? &hold : nullptr, statedLength);
     } else if (unfilled && laidOut && dib.bitCount == 24) {
         FillPixels(dib, *unfilled);
     }

@@ -44,9 +44,22 @@
 // another colour of the same bitmap and rectangle inflated whole, and
 // stores it first otherwise. Whoever passes `mayHold` stores what is held
 // with StoreHeldChannel before anything reads the bitmap.
+//
+// `statedLength`, when not 0, is the channel's compressed length as its
+// header states it: a file that holds a window of itself brings that many
+// bytes into view for a run-length or deflate channel, not the most its
+// rows could take. It only sizes what is read at once; a wrong length
+// changes nothing the call answers or stores.
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch = nullptr,
-                            const uint8_t* unfilled = nullptr, bool mayHold = false);
+                            const uint8_t* unfilled = nullptr, bool mayHold = false,
+                            uint32_t statedLength = 0);
 
 // Stores the channel `scratch` holds, if any, into its bitmap, and ends it.
 void StoreHeldChannel(SChannelScratch& scratch);
+
+// For tests, which want raw channels read in many small bands: the most
+// bytes of raw rows read at once when the view does not hold the whole
+// channel (at least one row's are read), in the whole process; 0 restores
+// the decode's own.
+void SetRawBandBytesForTests(uint64_t bytes);

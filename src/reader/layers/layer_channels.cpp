@@ -40,7 +40,8 @@ void ReadOneChannel(const SReadContext& context, SLayerInfo& layer,
     SChannelTarget target{};
     if (LayerChannelTarget(context, layer, placement, bitmaps, channel.type, &target)) {
         if (DecodesLayerPixels(context)) {
-            DecodeChannelInto(context, context.compression, channel.kind, target, more);
+            DecodeChannelInto(context, context.compression, channel.kind, target, more,
+                              channel.compressedLength);
         } else {
             layer.storedBitmaps |= StoredBitmapBit(target, &bitmaps.image, &bitmaps.transparency);
             PassChannelData(context, channel.compressedLength, next, kBlockHeaderSize,
