@@ -517,12 +517,6 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return DeliveredImage(*file, image, [&](gwqvx_image* image) {
-        // New pixels take over the pages of the file's copy, freed as the
-        // read ends just before they are wanted.
-        std::optional<CPageRecycling> recycling;
-        if (!target) {
-            recycling.emplace();
-        }
         HGLOBAL bitmap = 0;
         HGLOBAL transparency = 0;
         HGLOBAL alpha = 0;
@@ -538,7 +532,7 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                 item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
             status = Note(*file,
                           Status(ConvertDib(bitmap, transparency, coverage, &colours, format,
-                                            rect.left, rect.top, target, image)),
+                                            rect.left, rect.top, target, image, true)),
                           nullptr);
         }
         ReleaseBlock(bitmap);
@@ -883,7 +877,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
             const SColourTable colours = LayerColours(*file, file->palette);
             const SRect rect = layer.imageRect;
             status = Status(ConvertDib(bitmap, transparency, 0, &colours, format, rect.left,
-                                       rect.top, nullptr, image));
+                                       rect.top, nullptr, image, true));
         }
         ReleaseBlock(bitmap);
         ReleaseBlock(transparency);
@@ -913,7 +907,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
         } else {
             const SRect rect = layer.maskRect;
             status = Status(ConvertDib(plane, 0, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left,
-                                       rect.top, nullptr, mask));
+                                       rect.top, nullptr, mask, true));
         }
         ReleaseBlock(plane);
         return Note(*file, status, nullptr);
