@@ -306,15 +306,16 @@ bool ReadAll(vcKFile& file, uint8_t* to, uint64_t count) {
     }
 }
 
-// A raw channel larger than what is in view, read from the file a band of
-// rows at a time: straight into its rows where each channel row is a whole
-// bitmap row (those of a band lie one after another, bottom-up, and are put
-// in order where they are), else through a band of the scratch into the
-// kept part of each row. Rows outside the bitmap are passed over. Only a
-// channel whose bytes the file holds is read so; any read that comes up
-// short moves the file back to the channel's start and steps aside.
+// A raw channel larger than what is in view, a band of rows at a time:
+// read straight into its rows where each channel row is a whole bitmap row
+// (those of a band lie one after another, bottom-up, and are put in order
+// where they are), else brought into view a band at a time and stored from
+// there into the kept part of each row. Rows outside the bitmap are passed
+// over. Only a channel whose bytes the file holds is read so; a read that
+// comes up short moves the file back to the channel's start and steps
+// aside.
 EInView DecodeRawInBands(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
-                         const RECT& rect, const uint8_t* fill, SChannelScratch& scratch) {
+                         const RECT& rect, const uint8_t* fill, unsigned threads) {
     const int64_t height = int64_t(rect.bottom) - rect.top;
     const uint64_t size = uint64_t(rows.count) * uint64_t(height);
     if (size > INT32_MAX) {
@@ -333,17 +334,10 @@ EInView DecodeRawInBands(vcKFile& file, const SDibView& dib, const SChannelRows&
                           rows.size == rows.count && dib.stride == rows.count;
     const uint64_t bandBytes = g_rawBand.load(std::memory_order_relaxed);
     const int64_t bandRows = int64_t(std::max<uint64_t>(bandBytes / rows.count, 1));
-    uint8_t* band = nullptr;
     const int64_t first = std::clamp<int64_t>(-int64_t(rect.top), 0, height) + rect.top;
     int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
     if (rows.size == 0 || end < first) {
         end = first;
-    }
-    if (!straight && end > first) {
-        band = ScratchBytes(scratch, uint64_t(bandRows) * rows.count);
-        if (!band) {
-            return EInView::kOutOfMemory;
-        }
     }
     int64_t done = 0; // bytes of the channel passed so far
     // Back to the channel's start, wherever a failed read left the file.
@@ -362,19 +356,27 @@ EInView DecodeRawInBands(vcKFile& file, const SDibView& dib, const SChannelRows&
     for (int64_t y = first; y < end; y += bandRows) {
         const int64_t last = std::min(y + bandRows, end);
         const uint64_t bytes = uint64_t(last - y) * rows.count;
-        uint8_t* to = straight ? dib.Row(static_cast<uint32_t>(last - 1)) : band;
-        if (!ReadAll(file, to, bytes)) {
-            return stepAside();
-        }
-        done += int64_t(bytes);
         if (straight) {
+            uint8_t* to = dib.Row(static_cast<uint32_t>(last - 1));
+            if (!ReadAll(file, to, bytes)) {
+                return stepAside();
+            }
             for (int64_t i = 0, j = last - y - 1; i < j; ++i, --j) {
                 std::swap_ranges(to + i * rows.count, to + (i + 1) * rows.count,
                                  to + j * rows.count);
             }
         } else {
-            StoreRowRange(dib, rows, y, last, y, band, fill, scratch.threads);
+            uint32_t available = 0;
+            const uint8_t* band = file.InView(&available, bytes);
+            if (!band || available < bytes) {
+                return stepAside();
+            }
+            StoreRowRange(dib, rows, y, last, y, band, fill, threads);
+            if (!MoveBy(file, int64_t(bytes))) {
+                return stepAside();
+            }
         }
+        done += int64_t(bytes);
     }
     const int64_t after = int64_t(size) - done;
     if (after > 0 && !MoveBy(file, after)) {
@@ -394,7 +396,7 @@ EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& 
         return EInView::kStepAside;
     }
     if (available < uint64_t(rows.count) * uint64_t(height)) {
-        return DecodeRawInBands(file, dib, rows, rect, fill, scratch);
+        return DecodeRawInBands(file, dib, rows, rect, fill, scratch.threads);
     }
     const unsigned threads = scratch.threads;
     return DecodeWholeInView(
