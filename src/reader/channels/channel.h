@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "io/file.h"
+#include "platform/decode_path.h"
 #include "platform/error_codes.h"
 #include "platform/win32.h"
 #include "reader/channels/channel_scratch.h"
@@ -45,6 +46,9 @@
 // stores it first otherwise. Whoever passes `mayHold` stores what is held
 // with StoreHeldChannel before anything reads the bitmap.
 //
+// `path` is the decode's: only the fast one takes the bytes from a view of
+// the file, inflates whole and holds channels; both store the same bytes.
+//
 // `statedLength`, when not 0, is the channel's compressed length as its
 // header states it: a file that holds a window of itself brings that many
 // bytes into view for a run-length or deflate channel, not the most its
@@ -53,7 +57,7 @@
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch = nullptr,
                             const uint8_t* unfilled = nullptr, bool mayHold = false,
-                            uint32_t statedLength = 0);
+                            EDecodePath path = EDecodePath::kFast, uint32_t statedLength = 0);
 
 // Stores the channel `scratch` holds, if any, into its bitmap, and ends it.
 void StoreHeldChannel(SChannelScratch& scratch);
