@@ -77,15 +77,15 @@ SOutcome DecodeAll(const char* path, EDecodePath way) {
 
 // The fast path decodes each file twice: viewed whole, and through a
 // window of a few bytes, which the reader's channels and blocks cross; raw
-// channels are then read past the window in bands of a few rows.
+// and run-length channels are then taken in pieces of a few rows.
 void ExpectSameOnBothPaths(CSweepFile& file, const std::vector<uint8_t>& bytes) {
     const char* path = file.Write(bytes);
     const SOutcome reference = DecodeAll(path, EDecodePath::kReference);
     const SOutcome fast = DecodeAll(path, EDecodePath::kFast);
     CKFileDisk::SetWindowing(0, 61);
-    SetRawBandBytesForTests(100);
+    SetChannelPieceBytesForTests(100);
     const SOutcome windowed = DecodeAll(path, EDecodePath::kFast);
-    SetRawBandBytesForTests(0);
+    SetChannelPieceBytesForTests(0);
     CKFileDisk::ResetWindowing();
     for (const SOutcome* o : {&fast, &windowed}) {
         SCOPED_TRACE(o == &fast ? "viewed whole" : "through a window");

@@ -62,8 +62,8 @@ KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL
 // Stores the channel `scratch` holds, if any, into its bitmap, and ends it.
 void StoreHeldChannel(SChannelScratch& scratch);
 
-// For tests, which want raw channels read in many small bands: the most
+// For tests, which want channels taken in many small pieces: the most
 // bytes of raw rows read at once when the view does not hold the whole
-// channel (at least one row's are read), in the whole process; 0 restores
-// the decode's own.
-void SetRawBandBytesForTests(uint64_t bytes);
+// channel (at least one row's are read), and of a run-length channel asked
+// for in view at once, in the whole process; 0 restores the decode's own.
+void SetChannelPieceBytesForTests(uint64_t bytes);

@@ -280,10 +280,10 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint32_t c
 }
 
 // The most bytes of raw rows read at once when the view does not hold the
-// whole channel: a band large enough that the disk file reads it straight,
-// past its window.
-constexpr uint64_t kRawBand = uint64_t(1) << 20;
-std::atomic<uint64_t> g_rawBand{kRawBand};
+// whole channel (a band large enough that the disk file reads it straight,
+// past its window), and of a run-length channel asked for in view at once.
+constexpr uint64_t kPiece = uint64_t(1) << 20;
+std::atomic<uint64_t> g_piece{kPiece};
 
 // Moves the file `distance` bytes (at most INT32_MAX either way); false
 // when it cannot.
@@ -331,7 +331,7 @@ EInView DecodeRawInBands(vcKFile& file, const SDibView& dib, const SChannelRows&
     }
     const bool straight = dib.bitCount != 24 && rows.start == 0 && rows.first == 0 &&
                           rows.size == rows.count && dib.stride == rows.count;
-    const uint64_t bandBytes = g_rawBand.load(std::memory_order_relaxed);
+    const uint64_t bandBytes = g_piece.load(std::memory_order_relaxed);
     const int64_t bandRows = int64_t(std::max<uint64_t>(bandBytes / rows.count, 1));
     const int64_t first = std::clamp<int64_t>(-int64_t(rect.top), 0, height) + rect.top;
     int64_t end = std::min<int64_t>(rect.bottom, int64_t(dib.height));
@@ -409,18 +409,29 @@ EInView DecodeRawInView(vcKFile& file, const SDibView& dib, const SChannelRows& 
 }
 
 // The kept bytes of each row go straight into an 8-bit row, or through a
-// buffer of the kept bytes into their colour of a 24-bit row.
+// buffer of the kept bytes into their colour of a 24-bit row. The rows are
+// decoded from a view of a piece of the channel at a time: a row that runs
+// past the view's end is decoded again from a view that starts with it.
 EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannelRows& rows,
                               const RECT& rect, SChannelScratch& scratch, uint32_t stated) {
+    const uint32_t piece = uint32_t(std::min<uint64_t>(stated > 0 ? stated : UINT32_MAX,
+                                                       g_piece.load(std::memory_order_relaxed)));
     uint32_t available = 0;
     uint64_t size = 0;
     const uint8_t* start =
-        ChannelInView(file, kChannelRunLength, rows, rect, stated, &available, &size);
+        ChannelInView(file, kChannelRunLength, rows, rect, piece, &available, &size);
     if (!start) {
         return EInView::kStepAside;
     }
     const uint8_t* at = start;
-    const uint8_t* const end = start + available;
+    const uint8_t* end = start + available;
+    uint64_t moved = 0; // the bytes of the channel the file was moved past
+    auto stepAside = [&] {
+        if (moved > 0) {
+            MoveBy(file, -int64_t(moved));
+        }
+        return EInView::kStepAside;
+    };
     uint8_t* buffer = nullptr;
     if (dib.bitCount == 24 && rows.size > 0) {
         buffer = ScratchBytes(scratch, rows.size);
@@ -428,19 +439,32 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
             return EInView::kOutOfMemory;
         }
     }
-    for (int64_t y = rect.top; y < rect.bottom; ++y) {
+    for (int64_t y = rect.top; y < rect.bottom;) {
         const bool inside = rows.size > 0 && y >= 0 && y < int64_t(dib.height);
         uint8_t* row = inside ? dib.Row(static_cast<uint32_t>(y)) : nullptr;
         uint8_t* kept = !inside ? nullptr : buffer ? buffer : row + rows.start + rows.first;
+        const uint8_t* const rowStart = at;
         if (!DecodeRunLengthRowInView(at, end, rows.count, rows.first, inside ? rows.size : 0,
                                       kept)) {
-            return EInView::kStepAside;
+            const uint64_t passed = uint64_t(rowStart - start);
+            if (passed == 0 || moved + passed > INT32_MAX || !TakeFromView(file, passed)) {
+                return stepAside(); // the data ends, or the row is larger than a piece
+            }
+            moved += passed;
+            start = file.InView(&available, piece);
+            if (!start || available == 0) {
+                return stepAside();
+            }
+            at = start;
+            end = start + available;
+            continue;
         }
         if (inside && buffer) {
             StoreComponent(rows, buffer, row, EDecodePath::kFast);
         }
+        ++y;
     }
-    return TakeFromView(file, uint64_t(at - start)) ? EInView::kDecoded : EInView::kStepAside;
+    return TakeFromView(file, uint64_t(at - start)) ? EInView::kDecoded : stepAside();
 }
 
 } // namespace
@@ -483,6 +507,6 @@ void StoreHeldChannel(SChannelScratch& scratch) {
     EndHeld(scratch);
 }
 
-void SetRawBandBytesForTests(uint64_t bytes) {
-    g_rawBand.store(bytes ? bytes : kRawBand, std::memory_order_relaxed);
+void SetChannelPieceBytesForTests(uint64_t bytes) {
+    g_piece.store(bytes ? bytes : kPiece, std::memory_order_relaxed);
 }
