@@ -31,11 +31,13 @@ constexpr uint64_t kLargestWholeView = 1 * kMiB;
 #endif
 // The bytes a window is read in at once; it grows when a reader wants more
 // in view at once (a whole channel, or a large layer's channels inflated
-// together), up to kLargestWindow.
+// together), up to kLargestWindow. On the portable build it starts just
+// under a MiB: a buffer that small comes in small pages, where a larger one
+// takes whole huge pages of 2 MiB.
 #if defined(_WIN32)
 constexpr uint64_t kWindowBytes = 32 * kMiB;
 #else
-constexpr uint64_t kWindowBytes = 1 * kMiB;
+constexpr uint64_t kWindowBytes = 960 * 1024;
 #endif
 constexpr uint64_t kLargestWindow = sizeof(void*) < 8 ? 128 * kMiB : 512 * kMiB;
 

@@ -281,8 +281,9 @@ bool DecodeRunLengthRowInView(const uint8_t*& at, const uint8_t* end, uint32_t c
 
 // The most bytes of raw rows read at once when the view does not hold the
 // whole channel (a band large enough that the disk file reads it straight,
-// past its window), and of a run-length channel asked for in view at once.
-constexpr uint64_t kPiece = uint64_t(1) << 20;
+// past its window), and of a run-length channel asked for in view at once:
+// no more than a disk file's window holds before it grows.
+constexpr uint64_t kPiece = 960 * 1024;
 std::atomic<uint64_t> g_piece{kPiece};
 
 // Moves the file `distance` bytes (at most INT32_MAX either way); false
