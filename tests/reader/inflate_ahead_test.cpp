@@ -83,7 +83,7 @@ TEST(InflateAhead, FindsEveryStreamThroughAWindowThatMovesAsItGrows) {
     // Sizes for the layer's own channels only: a channel header read from
     // bytes that moved names none of them.
     InflateAhead(
-        file, 4, 4, 64,
+        file, 4, 4, 64, 4 * kSide * kSide,
         [](uint16_t type, uint16_t kind) {
             return (type == 0 && kind >= 1 && kind <= 3) || (type == 1 && kind == 0)
                        ? uint64_t(kSide) * kSide
@@ -98,6 +98,56 @@ TEST(InflateAhead, FindsEveryStreamThroughAWindowThatMovesAsItGrows) {
         EXPECT_NE(stream.handle, HGLOBAL(0));
     }
     EXPECT_EQ(file.Seek(0, 1), first);
+    ReleaseInflatedAhead(ahead);
+}
+
+// A cap of two planes: the first two streams inflate with the layer, the
+// other two when the read asks for the third; a size that is not the
+// stream's takes nothing and inflates nothing.
+TEST(InflateAhead, StreamsBeyondTheCapInflateWhenTheReadReachesThem) {
+    constexpr int32_t kSide = 64;
+    constexpr uint64_t kPlane = uint64_t(kSide) * kSide;
+    const std::vector<ChannelRows> planes = {Noise(kSide, 4), Noise(kSide, 5), Noise(kSide, 6),
+                                             Rows(kSide, kSide, 9)};
+    SLayerFields layer;
+    layer.imageRect = {0, 0, kSide, kSide};
+    layer.savedRect = {0, 0, kSide, kSide};
+    layer.channels = {{0, 1, planes[0]}, {0, 2, planes[1]}, {0, 3, planes[2]}, {1, 0, planes[3]}};
+    const std::vector<uint8_t> bytes =
+        LayeredFile({layer}, LayeredAttributes(kSide, kSide, 24, 1, 2)).Data();
+    CMemoryFile file(bytes);
+    file.SetInView(true);
+    file.Open(1);
+    const uint32_t first = FirstChannel(bytes);
+    file.Seek(int32_t(first), 0);
+
+    SetPoolThreadsForTests(4);
+    SInflatedAhead ahead;
+    InflateAhead(
+        file, 4, 4, 64, 2 * kPlane, [](uint16_t, uint16_t) { return kPlane; }, ahead);
+    ASSERT_EQ(ahead.streams.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ahead.streams[i].handle != 0, i < 2) << i;
+        EXPECT_EQ(ahead.streams[i].pending, i >= 2) << i;
+    }
+    const uint64_t third = ahead.streams[2].position;
+    file.Seek(int32_t(third), 0);
+    uint8_t* inflated = nullptr;
+    size_t consumed = 0;
+    EXPECT_EQ(TakeInflatedAhead(ahead, third, kPlane + 1, UINT32_MAX, &inflated, &consumed),
+              HGLOBAL(0));
+    EXPECT_TRUE(ahead.streams[2].pending);
+    const HGLOBAL taken = TakeInflatedAhead(ahead, third, kPlane, UINT32_MAX, &inflated, &consumed);
+    SetPoolThreadsForTests(0);
+    ASSERT_NE(taken, HGLOBAL(0));
+    EXPECT_EQ(consumed, ahead.streams[2].length);
+    for (int32_t y = 0; y < kSide; ++y) {
+        ASSERT_EQ(std::memcmp(inflated + y * kSide, planes[2][size_t(y)].data(), kSide), 0) << y;
+    }
+    GlobalUnlock(taken);
+    GlobalFree(taken);
+    EXPECT_NE(ahead.streams[3].handle, HGLOBAL(0));
+    EXPECT_EQ(file.Seek(0, 1), third);
     ReleaseInflatedAhead(ahead);
 }
 
