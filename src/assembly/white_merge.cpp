@@ -5,7 +5,6 @@
 #include "assembly/white_mix_sse2.h"
 #include "blend/blend_tables.h"
 #include "blend/byte_blocks.h"
-#include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/simd_level.h"
 #include "platform/thread_pool.h"
@@ -185,7 +184,7 @@ void MergeThroughPalette(const SPlaneOverlap& o) {
 
 } // namespace
 
-void MergeWithWhite(HGLOBAL image, HGLOBAL plane, unsigned threads) {
+void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path, unsigned threads) {
     if (!image || !plane || image == plane) {
         return;
     }
@@ -200,9 +199,10 @@ void MergeWithWhite(HGLOBAL image, HGLOBAL plane, unsigned threads) {
                                 img.height < alpha.height ? img.height : alpha.height};
     // The reference path mixes through the table, one byte at a time.
 #if defined(__SSE2__)
-    const bool vector = FastDecodePath() && SimdLevelRuns(ESimdLevel::kSse2);
+    const bool vector = path == EDecodePath::kFast && SimdLevelRuns(ESimdLevel::kSse2);
 #else
     const bool vector = false;
+    (void)path;
 #endif
     // A large picture is mixed in bands of rows on the pool's threads.
     threads = uint64_t(overlap.width) * overlap.height >= ThreadedPixels() ? UsableThreads(threads)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/decode_path.h"
 #include "platform/win32.h"
 
 // For every pixel whose plane value a is below 255, each colour byte p
@@ -20,10 +21,13 @@
 // The plane is aligned with the image row by row from the top; where the
 // two differ in size only their overlap is mixed. Nothing is changed when
 // either block is not a well-formed DIB, the plane is not 8 bits deep, or
-// the shared arithmetic tables are not built. A large 24-bit or grey
-// picture is mixed on up to `threads` threads (0: as many as the pool has),
-// each row by one of them: the result is the same on any number.
-void MergeWithWhite(HGLOBAL image, HGLOBAL plane, unsigned threads = 1);
+// the shared arithmetic tables are not built.
+// The reference `path` mixes one byte at a time through the tables. A large
+// 24-bit or grey picture is mixed on up to `threads` threads (0: as many as
+// the pool has), each row by one of them: the result is the same on any
+// number.
+void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path = EDecodePath::kFast,
+                    unsigned threads = 1);
 
 // Div255Table's entry for x = 0 .. 65025 by adds and shifts, as the
 // merge's vector loops work it out in 16 bits.

@@ -70,7 +70,6 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
     SetPoolThreadsForTests(4);
     SetThreadedPixelsForTests(1);
     for (EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
-        SetDecodePath(path);
         for (const auto& [bits, threads] : {std::pair{24u, 1u}, {8u, 1u}, {24u, 4u}, {8u, 4u}}) {
             SCOPED_TRACE(::testing::Message() << (path == EDecodePath::kFast ? "fast" : "reference")
                                               << " path, " << bits << " bits, " << threads
@@ -93,7 +92,7 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
                     }
                 }
             }
-            MergeWithWhite(image, plane, threads);
+            MergeWithWhite(image, plane, path, threads);
             {
                 CLockedDib target(image);
                 CLockedDib cover(plane);
@@ -112,7 +111,6 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
             GlobalFree(plane);
         }
     }
-    SetDecodePath(EDecodePath::kFast);
     SetPoolThreadsForTests(0);
     SetThreadedPixelsForTests(0);
 }
