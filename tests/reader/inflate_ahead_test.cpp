@@ -131,13 +131,15 @@ TEST(InflateAhead, StreamsBeyondTheCapInflateWhenTheReadReachesThem) {
         EXPECT_EQ(ahead.streams[i].pending, i >= 2) << i;
     }
     const uint64_t third = ahead.streams[2].position;
-    file.Seek(int32_t(third), 0);
+    const uint8_t* view = bytes.data() + third;
+    const uint64_t available = bytes.size() - third;
     uint8_t* inflated = nullptr;
     size_t consumed = 0;
-    EXPECT_EQ(TakeInflatedAhead(ahead, third, kPlane + 1, UINT32_MAX, &inflated, &consumed),
+    EXPECT_EQ(TakeInflatedAhead(ahead, third, kPlane + 1, view, available, &inflated, &consumed),
               HGLOBAL(0));
     EXPECT_TRUE(ahead.streams[2].pending);
-    const HGLOBAL taken = TakeInflatedAhead(ahead, third, kPlane, UINT32_MAX, &inflated, &consumed);
+    const HGLOBAL taken =
+        TakeInflatedAhead(ahead, third, kPlane, view, available, &inflated, &consumed);
     SetPoolThreadsForTests(0);
     ASSERT_NE(taken, HGLOBAL(0));
     EXPECT_EQ(consumed, ahead.streams[2].length);
@@ -147,7 +149,7 @@ TEST(InflateAhead, StreamsBeyondTheCapInflateWhenTheReadReachesThem) {
     GlobalUnlock(taken);
     GlobalFree(taken);
     EXPECT_NE(ahead.streams[3].handle, HGLOBAL(0));
-    EXPECT_EQ(file.Seek(0, 1), third);
+    EXPECT_EQ(file.Seek(0, 1), first);
     ReleaseInflatedAhead(ahead);
 }
 

@@ -146,7 +146,6 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         ahead.streams.clear();
         return;
     }
-    ahead.file = &file;
     ahead.threads = threads;
     const uint64_t first = ahead.streams.front().position - start;
     InflateGroup(ahead, 0, view + first, available - first);
@@ -186,33 +185,22 @@ void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t want
 }
 
 HGLOBAL TakeInflatedAhead(SInflatedAhead& ahead, uint64_t position, uint64_t size,
-                          uint64_t available, uint8_t** bytes, size_t* consumed) {
+                          const uint8_t* view, uint64_t available, uint8_t** bytes,
+                          size_t* consumed) {
     for (size_t i = 0; i < ahead.streams.size(); ++i) {
         SAheadStream& stream = ahead.streams[i];
         if (stream.position != position || stream.size != size) {
             continue;
         }
-        if (stream.pending && ahead.file) {
-            // The caller's view from here, unmoved: asking for one byte
-            // that it holds brings nothing new.
-            uint32_t inView = 0;
-            const uint8_t* view = nullptr;
+        if (stream.pending && view) {
             try {
-                view = ahead.file->Seek(0, 1) == position ? ahead.file->InView(&inView, 1)
-                                                          : nullptr;
+                InflateGroup(ahead, i, view, available);
             } catch (...) {
-                view = nullptr;
+                ReleaseInflatedAhead(ahead);
+                return 0;
             }
-            if (view && inView > 0) {
-                try {
-                    InflateGroup(ahead, i, view, std::min<uint64_t>(inView, available));
-                } catch (...) {
-                    ReleaseInflatedAhead(ahead);
-                    return 0;
-                }
-            }
-            stream.pending = false;
         }
+        stream.pending = false;
         if (stream.handle && stream.consumed <= available) {
             const HGLOBAL handle = stream.handle;
             *bytes = stream.bytes;
@@ -231,5 +219,4 @@ void ReleaseInflatedAhead(SInflatedAhead& ahead) {
         FreeStream(stream);
     }
     ahead.streams.clear();
-    ahead.file = nullptr;
 }

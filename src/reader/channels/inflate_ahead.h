@@ -35,7 +35,6 @@ struct SAheadStream {
 // the read asks for its first stream, once the groups before it are taken.
 struct SInflatedAhead {
     std::vector<SAheadStream> streams;
-    vcKFile* file = nullptr;
     unsigned threads = 0;
     uint64_t cap = 0;
 };
@@ -66,12 +65,13 @@ void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t want
 // The block of the stream inflated ahead that starts at `position`, is
 // inflated to `size` bytes and took no more than `available` bytes: it is
 // then the caller's to free, locked at *bytes, with the stream's length in
-// *consumed. 0 when there is none. The file must be at `position`, the
-// caller's view of it unmoved since it asked: a stream found but not
-// inflated yet is inflated here with those after it, from the bytes
-// already in view.
+// *consumed. 0 when there is none. `view` holds the `available` bytes of
+// the file from `position` on: a stream found but not inflated yet is
+// inflated here from them, with the pending streams after it that lie in
+// them.
 HGLOBAL TakeInflatedAhead(SInflatedAhead& ahead, uint64_t position, uint64_t size,
-                          uint64_t available, uint8_t** bytes, size_t* consumed);
+                          const uint8_t* view, uint64_t available, uint8_t** bytes,
+                          size_t* consumed);
 
 // Frees every stream not taken.
 void ReleaseInflatedAhead(SInflatedAhead& ahead);
