@@ -135,16 +135,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Corpus() {
 }
 
 // Each test at 1, 2, 4 and 8 threads, every layer's channels inflated
-// ahead however small: the bytes alone decide every output.
+// ahead however small (on 2 threads, above the bottom layer, two planes at
+// a time, the later ones when the read reaches them): the bytes alone
+// decide every output.
 class DecodePathEquivalence : public ::testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
         SetPoolThreadsForTests(GetParam());
         SetThreadedPixelsForTests(1);
+        SetInflateAheadBytesPerPixelForTests(GetParam() == 2 ? 2 : 0);
     }
     void TearDown() override {
         SetPoolThreadsForTests(0);
         SetThreadedPixelsForTests(0);
+        SetInflateAheadBytesPerPixelForTests(0);
     }
 };
 

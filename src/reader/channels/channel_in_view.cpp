@@ -211,7 +211,7 @@ EInView DecodeDeflateInView(vcKFile& file, const SDibView& dib, const SChannelRo
             if (inflated.ahead) {
                 uint8_t* ready = nullptr;
                 const HGLOBAL block = TakeInflatedAhead(*inflated.ahead, file.Seek(0, 1), size,
-                                                        available, &ready, &taken);
+                                                        input, available, &ready, &taken);
                 if (block) {
                     AdoptScratch(inflated, block, ready, size);
                     *consumed = taken;
