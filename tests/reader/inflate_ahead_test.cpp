@@ -83,7 +83,7 @@ TEST(InflateAhead, FindsEveryStreamThroughAWindowThatMovesAsItGrows) {
     // Sizes for the layer's own channels only: a channel header read from
     // bytes that moved names none of them.
     InflateAhead(
-        file, 4, 4, 64, 4 * kSide * kSide,
+        file, 4, 4, 4 * kSide * kSide,
         [](uint16_t type, uint16_t kind) {
             return (type == 0 && kind >= 1 && kind <= 3) || (type == 1 && kind == 0)
                        ? uint64_t(kSide) * kSide
@@ -124,7 +124,7 @@ TEST(InflateAhead, StreamsBeyondTheCapInflateWhenTheReadReachesThem) {
     SetPoolThreadsForTests(4);
     SInflatedAhead ahead;
     InflateAhead(
-        file, 4, 4, 64, 2 * kPlane, [](uint16_t, uint16_t) { return kPlane; }, ahead);
+        file, 4, 4, 2 * kPlane, [](uint16_t, uint16_t) { return kPlane; }, ahead);
     ASSERT_EQ(ahead.streams.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(ahead.streams[i].handle != 0, i < 2) << i;

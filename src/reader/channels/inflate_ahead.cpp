@@ -87,51 +87,64 @@ void InflateGroup(SInflatedAhead& ahead, size_t first, const uint8_t* view, uint
     }
 }
 
-void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wanted,
-                    const std::function<uint64_t(uint16_t type, uint16_t kind)>& inflatedSize,
-                    SInflatedAhead& ahead) {
-    if (threads <= 1 || count < 2 || MemoryLimited()) {
-        return;
+// The file's position, moved back when the finding ends however it ends.
+class CPositionKept {
+public:
+    explicit CPositionKept(vcKFile& file) : m_file(file) {}
+    ~CPositionKept() {
+        try {
+            if (m_moved > 0) {
+                m_file.Seek(-static_cast<int32_t>(m_moved), 1);
+            }
+        } catch (...) {
+        }
     }
-    const uint64_t start = file.Seek(0, 1);
-    uint32_t available = 0;
-    const uint8_t* view = file.InView(&available, wanted);
-    // Whether the first `end` bytes from the position are in view; the
-    // bytes before stay at their offsets. A file that holds a window of
-    // itself is asked for what the layer needs: once the first channel is
-    // found, as many channels of its size as the layer counts, so that the
-    // window grows once.
-    uint64_t guess = 0;
-    auto have = [&](uint64_t end) {
-        if (view && end <= available) {
-            return true;
+    CPositionKept(const CPositionKept&) = delete;
+    CPositionKept& operator=(const CPositionKept&) = delete;
+
+    // Moves the file `step` bytes on; false when it cannot.
+    bool Move(uint64_t step) {
+        if (m_moved + step > INT32_MAX) {
+            return false;
         }
-        view = file.InView(&available, std::max(end, guess));
-        return view && end <= available;
-    };
-    uint64_t at = 0;
+        m_file.Seek(static_cast<int32_t>(step), 1);
+        m_moved += step;
+        return true;
+    }
+    uint64_t Moved() const { return m_moved; }
+
+private:
+    vcKFile& m_file;
+    uint64_t m_moved = 0;
+};
+
+// Finds the streams of the `count` channel sub-blocks from the file's
+// position by their headers alone: the file moves from header to header and
+// is viewed for each header's bytes, never for the data between them.
+void FindStreams(vcKFile& file, uint32_t count,
+                 const std::function<uint64_t(uint16_t type, uint16_t kind)>& inflatedSize,
+                 uint64_t start, SInflatedAhead& ahead) {
+    CPositionKept kept(file);
     for (uint32_t i = 0; i < count; ++i) {
-        if (!have(at + kSubBlockHeader + 4) || std::memcmp(view + at, "~BK", 4) != 0 ||
-            LoadU16(view + at + 4) != kChannelBlockId) {
+        uint32_t available = 0;
+        const uint8_t* view = file.InView(&available, kSubBlockHeader + 4);
+        if (!view || available < kSubBlockHeader + 4 || std::memcmp(view, "~BK", 4) != 0 ||
+            LoadU16(view + 4) != kChannelBlockId) {
             break;
         }
-        const uint32_t chunkLength = LoadU32(view + at + kSubBlockHeader);
-        if (chunkLength < kChannelChunkMinimum || !have(at + kSubBlockHeader + chunkLength)) {
+        const uint32_t chunkLength = LoadU32(view + kSubBlockHeader);
+        if (chunkLength < kChannelChunkMinimum) {
             break;
         }
-        // Taken before the view is asked for more: a window that grows
-        // moves its bytes.
-        const uint8_t* chunk = view + at + kSubBlockHeader;
+        view = file.InView(&available, uint64_t(kSubBlockHeader) + chunkLength);
+        if (!view || available < uint64_t(kSubBlockHeader) + chunkLength) {
+            break;
+        }
+        const uint8_t* chunk = view + kSubBlockHeader;
         const uint32_t length = LoadU32(chunk + 4);
         const uint16_t type = LoadU16(chunk + 12);
         const uint16_t kind = LoadU16(chunk + 14);
-        const uint64_t data = at + kSubBlockHeader + chunkLength;
-        if (i == 0) {
-            guess = (data + length) * count + 65536;
-        }
-        if (!have(data + length)) {
-            break;
-        }
+        const uint64_t data = kept.Moved() + kSubBlockHeader + chunkLength;
         const uint64_t size = inflatedSize(type, kind);
         // No block for more than a stream of its length can hold (deflate
         // makes at most 1032 bytes of each), nor for more than the decoder
@@ -140,9 +153,39 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
             ahead.streams.push_back(
                 SAheadStream{start + data, size, length, true, 0, nullptr, 0, false});
         }
-        at = data + length;
+        if (i + 1 < count && !kept.Move(uint64_t(kSubBlockHeader) + chunkLength + length)) {
+            break;
+        }
     }
-    if (ahead.streams.size() < 2 || !have(at)) {
+}
+
+void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads,
+                    const std::function<uint64_t(uint16_t type, uint16_t kind)>& inflatedSize,
+                    SInflatedAhead& ahead) {
+    if (threads <= 1 || count < 2 || MemoryLimited()) {
+        return;
+    }
+    const uint64_t start = file.Seek(0, 1);
+    FindStreams(file, count, inflatedSize, start, ahead);
+    if (ahead.streams.size() < 2) {
+        ahead.streams.clear();
+        return;
+    }
+    // The view is asked for the first group's bytes alone: a later group
+    // is inflated from the bytes the read has in view when it asks for it.
+    uint64_t end = 0;
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < ahead.streams.size(); ++i) {
+        const SAheadStream& stream = ahead.streams[i];
+        if (i > 0 && bytes + stream.size > ahead.cap) {
+            break;
+        }
+        bytes += stream.size;
+        end = stream.position + stream.length - start;
+    }
+    uint32_t available = 0;
+    const uint8_t* view = file.InView(&available, end);
+    if (!view || available < end) {
         ahead.streams.clear();
         return;
     }
@@ -170,7 +213,7 @@ void SetInflateAheadBytesPerPixelForTests(uint64_t bytes) {
     g_aheadBytesPerPixel.store(bytes ? bytes : kAheadBytesPerPixel, std::memory_order_relaxed);
 }
 
-void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t wanted, uint64_t cap,
+void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t cap,
                   const std::function<uint64_t(uint16_t type, uint16_t kind)>& inflatedSize,
                   SInflatedAhead& ahead) {
     ReleaseInflatedAhead(ahead);
@@ -178,7 +221,7 @@ void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t want
     // Whatever goes wrong here, the read goes on in order as if nothing had
     // been tried.
     try {
-        FindAndInflate(file, count, threads, wanted, inflatedSize, ahead);
+        FindAndInflate(file, count, threads, inflatedSize, ahead);
     } catch (...) {
         ReleaseInflatedAhead(ahead);
     }

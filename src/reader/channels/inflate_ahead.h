@@ -52,13 +52,13 @@ uint64_t InflatedAheadTaken();
 uint64_t InflateAheadBytesPerPixel(bool bottomLayer);
 void SetInflateAheadBytesPerPixelForTests(uint64_t bytes);
 
-// Finds the `count` channel sub-blocks from the file's position in its view
-// and inflates on up to `threads` threads the first group of those for
-// which `inflatedSize(type, kind)` answers a size (0: not inflated ahead),
-// at most `cap` bytes of them. The file's position does not move. Nothing
-// is done ahead when the file is not in view, or memory is short or
-// limited.
-void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t wanted, uint64_t cap,
+// Finds the `count` channel sub-blocks from the file's position by their
+// headers and inflates on up to `threads` threads the first group of those
+// for which `inflatedSize(type, kind)` answers a size (0: not inflated
+// ahead), at most `cap` bytes of them; the file's view is asked for that
+// group's bytes alone. The file's position does not move. Nothing is done
+// ahead when the file is not in view, or memory is short or limited.
+void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t cap,
                   const std::function<uint64_t(uint16_t type, uint16_t kind)>& inflatedSize,
                   SInflatedAhead& ahead);
 

@@ -79,13 +79,15 @@ public:
         if (context.compression != kChannelDeflate) {
             return;
         }
-        // The first channel's header; the view is asked for more as the
-        // layer's channels are found. The streams waiting at once take no
-        // more than a few planes of the layer.
-        const uint64_t wanted = 65536;
+        // The streams waiting at once take no more than a few planes of
+        // the layer.
         const uint64_t cap = pixels * InflateAheadBytesPerPixel(context.layerNumber <= 1);
+        // The streams taken become the scratch in turn: the block a layer
+        // below left in it goes before they are made, not after the first
+        // is taken.
+        AdoptScratch(*m_scratch, 0, nullptr, 0);
         InflateAhead(
-            *context.file, count, threads, wanted, cap,
+            *context.file, count, threads, cap,
             [&](uint16_t type, uint16_t) -> uint64_t {
                 SChannelTarget target{};
                 if (!LayerChannelTarget(context, layer, placement, bitmaps, type, &target) ||
