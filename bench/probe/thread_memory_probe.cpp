@@ -80,8 +80,9 @@ double HeapMegabytes() {
 }
 
 void PrintRound(const char* round) {
-    std::printf("%-6s %12.1f %10.1f %10.1f %8zu %6zu\n", round, StatusMegabytes("VmRSS"),
-                StatusMegabytes("VmHWM"), HeapMegabytes(), gwqvx::testing::ParkedMappings(),
+    std::printf("%-6s %12.1f %10.1f %10.1f %8.1f %6zu\n", round, StatusMegabytes("VmRSS"),
+                StatusMegabytes("VmHWM"), HeapMegabytes(),
+                double(gwqvx::testing::KeptLargeBlocks().bytes) / (1024.0 * 1024.0),
                 gwqvx::testing::LiveGlobalBlocks());
 }
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         files.push_back(std::make_unique<CTempFile>(LargeFile(i)));
     }
     std::printf("%-6s %12s %10s %10s %8s %6s\n", "round", "resident MB", "peak MB", "heaps MB",
-                "parked", "live");
+                "kept MB", "live");
     PrintRound("before");
     int failures = 0;
     for (int round = 1; round <= rounds; ++round) {

@@ -517,12 +517,6 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
         return GWQVX_ERR_BAD_PARAMETER;
     }
     return DeliveredImage(*file, image, [&](gwqvx_image* image) {
-        // New pixels take over the pages of the file's copy, freed as the
-        // read ends just before they are wanted.
-        std::optional<CPageRecycling> recycling;
-        if (!target) {
-            recycling.emplace();
-        }
         HGLOBAL bitmap = 0;
         HGLOBAL transparency = 0;
         HGLOBAL alpha = 0;
