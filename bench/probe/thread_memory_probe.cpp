@@ -3,8 +3,8 @@
 // pixels (24 bits, three layers with transparency, every compression), in
 // rounds of fresh threads. After each round, with every thread joined and
 // no block of the library live, it prints the process's resident size, the
-// most it held, what the C library's heaps hold (free or not) in MB, and
-// the number of large mappings parked for the next decode, so that memory
+// most it held, what the C library's heaps hold (free or not) and what the
+// large-block allocator keeps for the next decode, in MB, so that memory
 // kept by the threads' heaps, or growing from round to round, shows.
 //   thread_memory_probe [ROUNDS]
 #include <cstdint>
