@@ -73,8 +73,11 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         if (chunkLength < kChannelChunkMinimum || !have(at + kSubBlockHeader + chunkLength)) {
             break;
         }
+        // Read before the view may move to hold the stream.
         const uint8_t* chunk = view + at + kSubBlockHeader;
         const uint32_t length = LoadU32(chunk + 4);
+        const uint16_t type = LoadU16(chunk + 12);
+        const uint16_t kind = LoadU16(chunk + 14);
         const uint64_t data = at + kSubBlockHeader + chunkLength;
         if (i == 0) {
             guess = (data + length) * count + 65536;
@@ -82,7 +85,7 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         if (!have(data + length)) {
             break;
         }
-        const uint64_t size = inflatedSize(LoadU16(chunk + 12), LoadU16(chunk + 14));
+        const uint64_t size = inflatedSize(type, kind);
         // No block for more than a stream of its length can hold (deflate
         // makes at most 1032 bytes of each), nor for more than the decoder
         // inflates whole.
