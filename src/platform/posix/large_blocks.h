@@ -26,8 +26,10 @@
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// The most bytes kept at once.
-constexpr size_t kKeptBytes = sizeof(void*) >= 8 ? size_t(128) << 20 : size_t(32) << 20;
+// The most bytes kept at once: the canvas of a 4096 x 4096 picture, or a
+// layer's planes, are used again by the next decode or layer, while what is
+// kept past the last decode adds little to the process's resident size.
+constexpr size_t kKeptBytes = sizeof(void*) >= 8 ? size_t(64) << 20 : size_t(32) << 20;
 
 // Rounds `bytes` up to whole huge pages: the length of the block that
 // TakeLargeBlock(bytes) maps.
