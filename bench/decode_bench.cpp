@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "api/exports_on_path.h"
 #include "decode/bench_files.h"
 #include "decode/bench_picture.h"
 #include "decode/counting_file.h"
@@ -86,14 +87,14 @@ void SetCounters(benchmark::State& state, double peakBytes, const SFileUse& use,
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
 
-// DecodeQVX on the path the process is set to.
-void DecodeQvxOnPath(benchmark::State& state, const SBenchVariant* variant) {
+// DecodeQVX's work on the decode path `way`.
+void TimeDecodeQvx(benchmark::State& state, const SBenchVariant* variant, EDecodePath way) {
     uint64_t peak = 0;
     for (auto _ : state) {
         const uint64_t before = gwqvx::testing::LiveGlobalBytes();
         gwqvx::testing::ResetPeakGlobalBytes();
         HGLOBAL image = 0;
-        if (DecodeQVX(variant->path.c_str(), &image, nullptr) != 0) {
+        if (DecodeQvxOnPath(way, variant->path.c_str(), &image, nullptr) != 0) {
             state.SkipWithError("DecodeQVX failed");
             break;
         }
@@ -104,30 +105,25 @@ void DecodeQvxOnPath(benchmark::State& state, const SBenchVariant* variant) {
 }
 
 void DecodeQvxExport(benchmark::State& state, const SBenchVariant* variant) {
-    SetDecodePath(EDecodePath::kFast);
-    DecodeQvxOnPath(state, variant);
+    TimeDecodeQvx(state, variant, EDecodePath::kFast);
 }
 
 // DecodeQVX with the pool held to a number of threads (the calling one
 // included): 1 is the decode on the calling thread alone.
 template <unsigned kThreads>
 void DecodeQvxThreads(benchmark::State& state, const SBenchVariant* variant) {
-    SetDecodePath(EDecodePath::kFast);
     SetPoolThreadsForTests(kThreads);
-    DecodeQvxOnPath(state, variant);
+    TimeDecodeQvx(state, variant, EDecodePath::kFast);
     SetPoolThreadsForTests(0);
 }
 
 void DecodeQvxReference(benchmark::State& state, const SBenchVariant* variant) {
-    SetDecodePath(EDecodePath::kReference);
-    DecodeQvxOnPath(state, variant);
-    SetDecodePath(EDecodePath::kFast);
+    TimeDecodeQvx(state, variant, EDecodePath::kReference);
 }
 
 // The C interface's whole round: open the file (which reads its
 // description), decode the picture into RGBA8, free it, close.
 void ApiRgba(benchmark::State& state, const SBenchVariant* variant) {
-    SetDecodePath(EDecodePath::kFast);
     for (auto _ : state) {
         gwqvx_file* file = nullptr;
         gwqvx_image image = GWQVX_IMAGE_INIT;
@@ -166,7 +162,6 @@ void ApiRgbaInto(benchmark::State& state, const SBenchVariant* variant) {
 // Listing the layers as a layer panel does: open the file (its description
 // and the layers' records, no pixel), ask for every layer's record, close.
 void ListLayers(benchmark::State& state, const SBenchVariant* variant) {
-    SetDecodePath(EDecodePath::kFast);
     for (auto _ : state) {
         gwqvx_file* file = nullptr;
         gwqvx_info info = GWQVX_INFO_INIT;
@@ -310,9 +305,9 @@ void PngRead(benchmark::State& state, const std::string* path) {
 }
 
 // The flattened picture of each variant; they must all be the same.
-HGLOBAL DecodeOrFail(const SBenchVariant& variant) {
+HGLOBAL DecodeOrFail(const SBenchVariant& variant, EDecodePath way = DefaultDecodePath()) {
     HGLOBAL image = 0;
-    if (DecodeQVX(variant.path.c_str(), &image, nullptr) != 0) {
+    if (DecodeQvxOnPath(way, variant.path.c_str(), &image, nullptr) != 0) {
         throw std::runtime_error("DecodeQVX failed on " + variant.path);
     }
     return image;
@@ -333,9 +328,8 @@ SBenchSet WriteSet(const std::string& directory, int layers) {
     HGLOBAL picture = DecodeOrFail(set.variants.back());
     const uLong sum = Checksum(picture);
     for (EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
-        SetDecodePath(path);
         for (const SBenchVariant& variant : set.variants) {
-            HGLOBAL other = DecodeOrFail(variant);
+            HGLOBAL other = DecodeOrFail(variant, path);
             const bool same = Checksum(other) == sum;
             GlobalFree(other);
             if (!same) {

@@ -69,6 +69,7 @@ template <typename Run> SDecodeResult Decode(const SDecodeSettings& settings, Ru
     result.attached = true;
     request.conduit.KeepCoverage(settings.coverageWanted);
     request.state.threads = settings.threads;
+    request.state.decodePath = settings.decodePath;
     request.conduit.SetThreads(settings.threads);
     request.state.layerReading = settings.layerReading;
     request.state.pixelLayer = settings.pixelLayer;
@@ -109,13 +110,13 @@ SDecodeResult DecodeQvxFile(vcKFile& file, const SDecodeSettings& settings) {
 }
 
 KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
-                                const SDecodeSettings& settings,
-                                uint8_t* storedImages) {
+                                const SDecodeSettings& settings, uint8_t* storedImages) {
     SReaderState state;
     std::memset(&state, 0, sizeof state);
     state.size = sizeof state;
     state.table = conduit.Conduit();
     state.threads = settings.threads;
+    state.decodePath = settings.decodePath;
     state.layerReading = settings.layerReading;
     state.pixelLayer = settings.pixelLayer;
     CProgressScope scope(state, settings.progress);

@@ -35,6 +35,9 @@ struct SDecodeSettings {
     // The threads the decode may use, the calling one included (0: as many
     // as the process's pool has, 1: the calling thread only).
     uint32_t threads = 0;
+    // The way this decode reads, inflates and paints (both give the same
+    // bytes); the process's default unless a test or benchmark picks one.
+    EDecodePath decodePath = DefaultDecodePath();
 };
 
 struct SDecodeResult {
@@ -72,8 +75,7 @@ SDecodeResult DecodeQvxFile(vcKFile& file, const SDecodeSettings& settings);
 // RunReader does. `storedImages`, when given, receives which images the
 // composite bank lists (SReaderState::storedImages).
 KelvorErrorCode ReadIntoConduit(CGWReadConduit& conduit, vcKFile* file,
-                                const SDecodeSettings& settings,
-                                uint8_t* storedImages = nullptr);
+                                const SDecodeSettings& settings, uint8_t* storedImages = nullptr);
 
 // Frees every handle of `result`, the EXIF tree included, and zeroes them.
 void ReleaseDecodeResult(SDecodeResult& result);

@@ -20,9 +20,9 @@ void CopyPath(SReaderState& state, const char* path) {
 
 // The disk file on the state's path, or null when it cannot be made (the
 // reader then refuses the state).
-std::unique_ptr<CKFileDisk> CreateDiskFile(const char* path) {
+std::unique_ptr<CKFileDisk> CreateDiskFile(const char* path, EDecodePath decodePath) {
     try {
-        return std::make_unique<CKFileDisk>(path);
+        return std::make_unique<CKFileDisk>(path, decodePath);
     } catch (const CKException&) {
     } catch (const std::bad_alloc&) {
     }
@@ -62,6 +62,7 @@ void InitDecodeRequest(SDecodeRequest& request) {
 
     std::memset(&request.state, 0, sizeof request.state);
     request.state.size = sizeof(SReaderState);
+    request.state.decodePath = DefaultDecodePath();
     request.state.table = request.conduit.Conduit();
 }
 
@@ -84,6 +85,7 @@ KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, b
 KelvorErrorCode RunReader(CGWReadConduit& conduit, SReaderState& state, vcKFile* file,
                           VHostDecoder* decoder, EBlockPause pause) {
     state.file = file;
+    conduit.UseDecodePath(state.decodePath);
     BuildBlendTables();
     KelvorErrorCode result;
     try {
@@ -111,6 +113,6 @@ KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDe
 KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, const char* path, VHostDecoder* decoder,
                                  EBlockPause pause) {
     CopyPath(request.state, path ? path : "");
-    std::unique_ptr<CKFileDisk> file = CreateDiskFile(request.state.path);
+    std::unique_ptr<CKFileDisk> file = CreateDiskFile(request.state.path, request.state.decodePath);
     return RunDecodeRequest(request, file.get(), decoder, pause);
 }

@@ -47,7 +47,8 @@ struct SDecodeRequest {
 };
 
 // Zeroes the description and writes its four size fields; zeroes the state,
-// writes its size and points it at the read conduit's call table.
+// writes its size and the default decode path and points it at the read
+// conduit's call table.
 void InitDecodeRequest(SDecodeRequest& request);
 
 // Attaches the description to the read conduit in `mode`; a file-information
@@ -58,7 +59,8 @@ KelvorErrorCode AttachDecodeRequest(SDecodeRequest& request, EDecodeMode mode, b
 // The pipeline every read runs: the shared blend tables made sure of, the
 // reader run over `file` (not yet open; null makes the reader refuse the
 // state) into `conduit`, whose call table `state` points at, then `conduit`
-// finished after a good read or emptied after a failed one. Answers the
+// finished after a good read or emptied after a failed one. The conduit
+// takes the state's decode path. Answers the
 // reader's code, or Finish's after a good read; never throws. Receivers
 // that derive from the read conduit run through here too. Reads on
 // different threads may run at once.

@@ -3,6 +3,7 @@
 // it produced; ReleaseQVXExifData frees the EXIF tree GetQVXFileInfo handed
 // out. The answer is 0 or 1. No exception crosses into the host.
 #include "api/decode.h"
+#include "api/exports_on_path.h"
 #include "exif/exif.h"
 #include "gwqvx/exif.h"
 #include "gwqvx/gwqvx.h"
@@ -18,8 +19,10 @@ bool HasPath(const char* path) {
     return path && lstrlenA(path) > 0;
 }
 
-SDecodeSettings Settings(EDecodeMode mode, VHostDecoder* decoder, bool exifWanted = false) {
+SDecodeSettings Settings(EDecodePath way, EDecodeMode mode, VHostDecoder* decoder,
+                         bool exifWanted = false) {
     SDecodeSettings settings;
+    settings.decodePath = way;
     settings.mode = mode;
     settings.decoder = decoder;
     settings.exifWanted = exifWanted;
@@ -53,54 +56,69 @@ template <typename T> void Put(T* out, T value) {
 
 } // namespace
 
-extern "C" GWQVX_API int32_t GWQVX_CALL DecodeQVX(const char* path, HGLOBAL* image,
-                                                  VHostDecoder* decoder) {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+int32_t DecodeQvxOnPath(EDecodePath way, const char* path, HGLOBAL* image, VHostDecoder* decoder) {
     if (!HasPath(path) || !image) {
         return kFailed;
     }
     *image = 0;
-    return RunExport(path, Settings(EDecodeMode::kImage, decoder), [&](const SDecodeResult& r) {
-        *image = r.image;
-        return r.image != 0;
-    });
+    return RunExport(path, Settings(way, EDecodeMode::kImage, decoder),
+                     [&](const SDecodeResult& r) {
+                         *image = r.image;
+                         return r.image != 0;
+                     });
 }
 
-extern "C" GWQVX_API int32_t GWQVX_CALL DecodeQVXAsFrame(const char* path, HGLOBAL* image,
-                                                         HGLOBAL* transparency, HGLOBAL* alpha,
-                                                         VHostDecoder* decoder) {
+extern "C" GWQVX_API int32_t GWQVX_CALL DecodeQVX(const char* path, HGLOBAL* image,
+                                                  VHostDecoder* decoder) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return DecodeQvxOnPath(DefaultDecodePath(), path, image, decoder);
+}
+
+int32_t DecodeQvxAsFrameOnPath(EDecodePath way, const char* path, HGLOBAL* image,
+                               HGLOBAL* transparency, HGLOBAL* alpha, VHostDecoder* decoder) {
     if (!HasPath(path) || !image || !transparency || !alpha) {
         return kFailed;
     }
     *image = 0;
     *transparency = 0;
     *alpha = 0;
-    return RunExport(path, Settings(EDecodeMode::kFrame, decoder), [&](const SDecodeResult& r) {
-        *image = r.image;
-        *transparency = r.transparency;
-        *alpha = r.alpha;
-        return r.image != 0;
-    });
+    return RunExport(path, Settings(way, EDecodeMode::kFrame, decoder),
+                     [&](const SDecodeResult& r) {
+                         *image = r.image;
+                         *transparency = r.transparency;
+                         *alpha = r.alpha;
+                         return r.image != 0;
+                     });
+}
+
+extern "C" GWQVX_API int32_t GWQVX_CALL DecodeQVXAsFrame(const char* path, HGLOBAL* image,
+                                                         HGLOBAL* transparency, HGLOBAL* alpha,
+                                                         VHostDecoder* decoder) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return DecodeQvxAsFrameOnPath(DefaultDecodePath(), path, image, transparency, alpha, decoder);
+}
+
+int32_t GetQvxThumbnailOnPath(EDecodePath way, const char* path, HGLOBAL* thumbnail,
+                              VHostDecoder* decoder) {
+    if (!HasPath(path) || !thumbnail) {
+        return kFailed;
+    }
+    *thumbnail = 0;
+    return RunExport(path, Settings(way, EDecodeMode::kThumbnail, decoder),
+                     [&](const SDecodeResult& r) {
+                         *thumbnail = r.thumbnail;
+                         return r.thumbnail != 0;
+                     });
 }
 
 extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXThumbnail(const char* path, HGLOBAL* thumbnail,
                                                         VHostDecoder* decoder) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!HasPath(path) || !thumbnail) {
-        return kFailed;
-    }
-    *thumbnail = 0;
-    return RunExport(path, Settings(EDecodeMode::kThumbnail, decoder), [&](const SDecodeResult& r) {
-        *thumbnail = r.thumbnail;
-        return r.thumbnail != 0;
-    });
+    return GetQvxThumbnailOnPath(DefaultDecodePath(), path, thumbnail, decoder);
 }
 
-extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXFileInfo(const char* path, int32_t* width,
-                                                       int32_t* height, uint16_t* bitDepth,
-                                                       uint8_t* exifPresent, HGLOBAL* exif) {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+int32_t GetQvxFileInfoOnPath(EDecodePath way, const char* path, int32_t* width, int32_t* height,
+                             uint16_t* bitDepth, uint8_t* exifPresent, HGLOBAL* exif) {
     if (!HasPath(path)) {
         return kFailed;
     }
@@ -112,7 +130,7 @@ extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXFileInfo(const char* path, int32_t
     // The description is written whatever the read answered: after a
     // failure it holds what was read before it.
     const bool exifWanted = exif != nullptr;
-    return RunExport(path, Settings(EDecodeMode::kFileInfo, nullptr, exifWanted),
+    return RunExport(path, Settings(way, EDecodeMode::kFileInfo, nullptr, exifWanted),
                      [&](const SDecodeResult& r) {
                          const SFileDescription& d = r.description;
                          Put<int32_t>(width, d.attributes.width);
@@ -122,6 +140,14 @@ extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXFileInfo(const char* path, int32_t
                          Put<HGLOBAL>(exif, d.exif);
                          return true;
                      });
+}
+
+extern "C" GWQVX_API int32_t GWQVX_CALL GetQVXFileInfo(const char* path, int32_t* width,
+                                                       int32_t* height, uint16_t* bitDepth,
+                                                       uint8_t* exifPresent, HGLOBAL* exif) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return GetQvxFileInfoOnPath(DefaultDecodePath(), path, width, height, bitDepth, exifPresent,
+                                exif);
 }
 
 extern "C" GWQVX_API int32_t ReleaseQVXExifData(HGLOBAL* exif) {

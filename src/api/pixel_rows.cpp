@@ -5,7 +5,6 @@
 
 #include "assembly/white_mix_sse2.h"
 #include "blend/blend_tables.h"
-#include "platform/decode_path.h"
 #include "platform/simd_level.h"
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -200,8 +199,8 @@ BgrRowConverter BgrRowConverterOf(ERowLevel level, uint32_t channels) {
     return nullptr;
 }
 
-BgrRowConverter SelectBgrRowConverter(uint32_t channels) {
-    if (FastDecodePath()) {
+BgrRowConverter SelectBgrRowConverter(uint32_t channels, EDecodePath path) {
+    if (path == EDecodePath::kFast) {
         if (const BgrRowConverter fast = BgrRowConverterOf(ERowLevel::kSsse3, channels)) {
             return fast;
         }

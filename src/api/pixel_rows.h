@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/decode_path.h"
+
 // Converts one row of `width` pixels from `bgr` (3 bytes a pixel) into
 // `out`. With `plane` (a byte a pixel), each colour byte p of a pixel
 // whose plane value is a becomes Div255Table[p * a + 255 * (255 - a)]
@@ -22,5 +24,5 @@ enum class ERowLevel : uint8_t { kPortable, kSsse3 };
 BgrRowConverter BgrRowConverterOf(ERowLevel level, uint32_t channels);
 
 // The fastest converter this processor runs for `channels` (3 or 4), or
-// the portable one while the reference decode path is selected.
-BgrRowConverter SelectBgrRowConverter(uint32_t channels);
+// the portable one on the reference decode path.
+BgrRowConverter SelectBgrRowConverter(uint32_t channels, EDecodePath path);

@@ -82,7 +82,7 @@ bool PlaneFits(const CLockedDib& plane, const SDibView& view) {
 
 KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SColourTable* colours,
                            uint32_t format, int32_t left, int32_t top, const SPixelTarget* target,
-                           gwqvx_image* image) {
+                           gwqvx_image* image, EDecodePath path) {
     std::memset(image, 0, sizeof *image);
     const uint32_t channels = ChannelsOf(format);
     if (channels == 0) {
@@ -110,7 +110,7 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SCol
     if (white && view.bitCount == 24 && !alphaView && PlaneFits(whiteLocked, view)) {
         whiteView = &whiteLocked.View();
     } else if (white) {
-        MergeWithWhite(dib, white);
+        MergeWithWhite(dib, white, path);
     }
     const uint8_t* table = view.colours;
     uint32_t tableCount = view.colourCount;
@@ -148,7 +148,7 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SCol
             return ERR_OUT_OF_MEMORY;
         }
     }
-    const BgrRowConverter bgrRow = SelectBgrRowConverter(channels == 1 ? 3 : channels);
+    const BgrRowConverter bgrRow = SelectBgrRowConverter(channels == 1 ? 3 : channels, path);
     for (uint32_t y = 0; bytes != 0 && y < view.height; ++y) {
         ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr,
                    whiteView ? whiteView->Row(y) : nullptr, bgrRow, channels, pixels + y * stride);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gwqvx/api.h"
+#include "platform/decode_path.h"
 #include "platform/error_codes.h"
 #include "platform/win32.h"
 
@@ -39,7 +40,8 @@ constexpr KelvorErrorCode kErrBufferTooSmall = GWQVX_ERR_BUFFER_TOO_SMALL;
 // format that does not fit, ERR_NOT_SUPPORTED for a bitmap that is not a
 // DIB of 1, 4, 8 or 24 bits, ERR_OUT_OF_MEMORY when the pixels cannot be
 // had, kErrBufferTooSmall when the target cannot hold them (`image` then
-// has the size and the packed stride needed, and no pixels).
+// has the size and the packed stride needed, and no pixels). The rows are
+// converted and mixed on the decode's `path`.
 KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SColourTable* colours,
                            uint32_t format, int32_t left, int32_t top, const SPixelTarget* target,
-                           gwqvx_image* image);
+                           gwqvx_image* image, EDecodePath path);

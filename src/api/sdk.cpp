@@ -14,6 +14,7 @@
 #include "api/decode.h"
 #include "api/limits.h"
 #include "api/pixels.h"
+#include "api/sdk_decode_path.h"
 #include "api/stream_decoder.h"
 #include "api/struct_size.h"
 #include "assembly/layer_conduit.h"
@@ -24,7 +25,6 @@
 #include "io/stream_file.h"
 #include "io/watched_file.h"
 #include "platform/decode_limits.h"
-#include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
@@ -50,6 +50,7 @@ struct gwqvx_file {
     SStreamCallbacks stream;
     void (*closeStream)(void* user) = nullptr; // called once, as the file goes
     gwqvx_options options = GWQVX_OPTIONS_INIT;
+    EDecodePath decodePath = DefaultDecodePath(); // every decode of the file takes it
     SFileDescription description{};
     bool hasComposite = false;      // the composite bank lists a full composite
     bool hasThumbnail = false;      // it lists a thumbnail, or version 3's thumbnail block
@@ -62,6 +63,10 @@ struct gwqvx_file {
     bool layersRead = false;
     gwqvx_failure failure = GWQVX_FAILURE_INIT;
 };
+
+void SetFileDecodePath(gwqvx_file& file, EDecodePath path) {
+    file.decodePath = path;
+}
 
 namespace {
 
@@ -80,7 +85,7 @@ public:
             } else if (file.data) {
                 m_source = std::make_unique<CKFileMemory>(file.data, file.size);
             } else {
-                m_source = std::make_unique<CKFileDisk>(file.path.c_str());
+                m_source = std::make_unique<CKFileDisk>(file.path.c_str(), file.decodePath);
             }
             m_watched = std::make_unique<CKFileWatched>(*m_source);
         } catch (const std::bad_alloc&) {
@@ -104,6 +109,7 @@ SDecodeSettings SettingsOf(const gwqvx_file& file, EDecodeMode mode, bool exifWa
     settings.exifWanted = exifWanted;
     settings.decoder = file.options.decoder;
     settings.threads = file.options.max_threads;
+    settings.decodePath = file.decodePath;
     if (file.options.progress) {
         const gwqvx_progress_fn progress = file.options.progress;
         void* user = file.options.progress_user;
@@ -392,7 +398,8 @@ gwqvx_status DecodeItem(gwqvx_file& file, gwqvx_item item, HGLOBAL* bitmap, HGLO
     const CSourceRead read(file);
     SDecodeSettings settings = SettingsOf(file, ModeOf(item));
     settings.paletteWanted = palette != nullptr;
-    settings.coverageWanted = coverage && item == GWQVX_ITEM_PICTURE && FastDecodePath();
+    settings.coverageWanted =
+        coverage && item == GWQVX_ITEM_PICTURE && settings.decodePath == EDecodePath::kFast;
     CStreamDecoder streams(file.options);
     settings.decoder = &streams;
     SDecodeResult result = Decode(read, settings);
@@ -532,7 +539,7 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                 item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
             status = Note(*file,
                           Status(ConvertDib(bitmap, transparency, coverage, &colours, format,
-                                            rect.left, rect.top, target, image)),
+                                            rect.left, rect.top, target, image, file->decodePath)),
                           nullptr);
         }
         ReleaseBlock(bitmap);
@@ -640,8 +647,8 @@ GWQVX_API gwqvx_status gwqvx_open_stream(const gwqvx_stream* stream, const gwqvx
         return GWQVX_ERR_BAD_PARAMETER;
     }
     const gwqvx_stream source = Received(*stream);
-    if (!FailureArgumentValid(failure) || !file || !source.read || !source.seek ||
-        !source.length || (options && !SizeValid(options))) {
+    if (!FailureArgumentValid(failure) || !file || !source.read || !source.seek || !source.length ||
+        (options && !SizeValid(options))) {
         if (source.close) {
             source.close(source.user);
         }
@@ -877,7 +884,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
             const SColourTable colours = LayerColours(*file, file->palette);
             const SRect rect = layer.imageRect;
             status = Status(ConvertDib(bitmap, transparency, 0, &colours, format, rect.left,
-                                       rect.top, nullptr, image));
+                                       rect.top, nullptr, image, file->decodePath));
         }
         ReleaseBlock(bitmap);
         ReleaseBlock(transparency);
@@ -907,7 +914,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
         } else {
             const SRect rect = layer.maskRect;
             status = Status(ConvertDib(plane, 0, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left,
-                                       rect.top, nullptr, mask));
+                                       rect.top, nullptr, mask, file->decodePath));
         }
         ReleaseBlock(plane);
         return Note(*file, status, nullptr);

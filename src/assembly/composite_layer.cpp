@@ -85,11 +85,11 @@ SRows RowsAt(const SDibView& canvas, const SDibView& layer, const SDibView* mask
 
 void Blend(const SDibView& canvas, const SDibView& layer, const SDibView* mask,
            const SDibView* coverage, const SRegion& r, uint8_t opacity, uint8_t mode,
-           const SBlendRanges* ranges, unsigned threads) {
+           const SBlendRanges* ranges, unsigned threads, EDecodePath path) {
     const uint32_t bytes = canvas.bitCount / 8;
-    BlendRowKernel kernel = SelectBlendKernel(mode, bytes);
+    BlendRowKernel kernel = SelectBlendKernel(mode, bytes, path);
     if (!kernel) {
-        kernel = SelectBlendKernel(BlendNormal, bytes);
+        kernel = SelectBlendKernel(BlendNormal, bytes, path);
     }
     ForEachRowInBands(0, r.height, threads, [&](int64_t y) {
         const SRows rows = RowsAt(canvas, layer, mask, coverage, r, y);
@@ -167,7 +167,7 @@ void Copy(const SDibView& canvas, const SDibView& layer, const SDibView* mask,
 
 KelvorErrorCode CompositeLayer(HGLOBAL canvas, HGLOBAL coverage, HGLOBAL image, HGLOBAL mask,
                                uint8_t opacity, uint8_t blendMode, const RECT& rect,
-                               const SBlendRanges* ranges, uint32_t threads) {
+                               const SBlendRanges* ranges, uint32_t threads, EDecodePath path) {
     if (!canvas || !image) {
         return ERR_BAD_PARAMETER;
     }
@@ -191,7 +191,7 @@ KelvorErrorCode CompositeLayer(HGLOBAL canvas, HGLOBAL coverage, HGLOBAL image, 
         // A large layer is painted in bands of rows on the pool's threads.
         const bool large = uint64_t(region.width) * uint64_t(region.height) >= ThreadedPixels();
         Blend(c.View(), l.View(), maskView, coverageView, region, opacity, blendMode, ranges,
-              large ? UsableThreads(threads) : 1);
+              large ? UsableThreads(threads) : 1, path);
     } else {
         Copy(c.View(), l.View(), maskView, coverageView, region);
     }

@@ -22,7 +22,8 @@
 // layer reaching left of or above the canvas are counted in the kernel's
 // srcX and srcY.
 //
-// Blending: the kernel of `blendMode` for the canvas's pixel size, or the
+// Blending: the kernel of `blendMode` for the canvas's pixel size from the
+// table of the decode's `path`, or the
 // Normal kernel where the mode has none at that size (modes 3 to 6 on a
 // grey canvas, a mode byte above 16). Copying, on paletted canvases: blend
 // mode, opacity and ranges have no effect; every pixel of the region whose
@@ -35,4 +36,5 @@
 // bitmap that is not a well-formed DIB (planes of 8 bits).
 KelvorErrorCode CompositeLayer(HGLOBAL canvas, HGLOBAL coverage, HGLOBAL image, HGLOBAL mask,
                                uint8_t opacity, uint8_t blendMode, const RECT& rect,
-                               const SBlendRanges* ranges, uint32_t threads = 1);
+                               const SBlendRanges* ranges, uint32_t threads = 1,
+                               EDecodePath path = EDecodePath::kFast);

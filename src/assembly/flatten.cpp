@@ -7,7 +7,6 @@
 #include "assembly/combine_mask.h"
 #include "assembly/composite_layer.h"
 #include "blend/blend_weights.h"
-#include "platform/decode_path.h"
 
 #include <cstring>
 
@@ -88,7 +87,7 @@ KelvorErrorCode PaintLayer(SFlattenState* state, const SLayerInfo& layer, bool c
     BuildBlendRanges(entries, &ranges);
     const KelvorErrorCode result =
         CompositeLayer(state->canvas, state->coverage, layer.image, plane, layer.opacity,
-                       layer.blendMode, rect, &ranges, state->threads);
+                       layer.blendMode, rect, &ranges, state->threads, state->decodePath);
     ReleaseBlock(combined);
     return result;
 }
@@ -117,9 +116,9 @@ bool IsCanvasShaped(HGLOBAL dib, uint32_t width, uint32_t height) {
 // mask, that fills the canvas exactly, with a transparency plane (or none)
 // of its own size.
 bool CanTakeAsCanvas(const SLayerInfo& layer, const SImageAttributes& attributes, uint32_t width,
-                     uint32_t height, uint16_t depth) {
+                     uint32_t height, uint16_t depth, EDecodePath path) {
     const SRect imageRect = layer.imageRect;
-    if (!FastDecodePath() || depth != 24 || attributes.greyscale != 0 || width > 0xFFFF ||
+    if (path != EDecodePath::kFast || depth != 24 || attributes.greyscale != 0 || width > 0xFFFF ||
         height > 0xFFFF || layer.blendMode != BlendNormal || layer.opacity != 255 || !layer.image ||
         !(layer.flags & kLayerShown) || imageRect.left != 0 || imageRect.top != 0 ||
         uint32_t(imageRect.right) != width || uint32_t(imageRect.bottom) != height ||
@@ -235,7 +234,8 @@ KelvorErrorCode Flatten(SFlattenState* state, SLayerInfo* layerInfo) {
     const bool createdCanvas = !state->canvas;
     if (createdCanvas) {
         const bool hasTransparency = layer.transparency != 0;
-        const bool taken = CanTakeAsCanvas(layer, attributes, width, height, depth);
+        const bool taken =
+            CanTakeAsCanvas(layer, attributes, width, height, depth, state->decodePath);
         const KelvorErrorCode result =
             taken ? TakeAsCanvas(state, layerInfo) : CreateCanvas(state, width, height, depth);
         if (result != ERR_NONE) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "conduit/records.h"
+#include "platform/decode_path.h"
 #include "platform/dib.h"
 
 // What the flattening works on. The read conduit owns this record for the
@@ -52,6 +53,9 @@ struct SFlattenState {
     // The threads a layer may be painted on, the calling one included (0:
     // as many as the process's pool has, 1: the calling thread alone).
     uint32_t threads;
+    // The decode's path: the kernel table the layers are blended with, and
+    // whether a first layer may become the canvas itself.
+    EDecodePath decodePath;
 };
 
 // Paints the raster layer `layer` (type 0, 1 or 2) onto `state`'s canvas,

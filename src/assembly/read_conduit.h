@@ -133,6 +133,10 @@ public:
     // final image. Answers 0.
     virtual KelvorErrorCode Finish();
 
+    // The decode path the flattening and the mix with white take (RunReader
+    // sets the read's).
+    void UseDecodePath(EDecodePath path) { m_flatten.decodePath = path; }
+
 protected:
     // The canvas, coverage plane, single-layer flag and palette, as the
     // flattening sees them.

@@ -5,7 +5,6 @@
 #include "assembly/white_mix_sse2.h"
 #include "blend/blend_tables.h"
 #include "blend/byte_blocks.h"
-#include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/simd_level.h"
 
@@ -181,7 +180,7 @@ void MergeThroughPalette(const SPlaneOverlap& o) {
 
 } // namespace
 
-void MergeWithWhite(HGLOBAL image, HGLOBAL plane) {
+void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path) {
     if (!image || !plane || image == plane) {
         return;
     }
@@ -196,9 +195,10 @@ void MergeWithWhite(HGLOBAL image, HGLOBAL plane) {
                                 img.height < alpha.height ? img.height : alpha.height};
     // The reference path mixes through the table, one byte at a time.
 #if defined(__SSE2__)
-    const bool vector = FastDecodePath() && SimdLevelRuns(ESimdLevel::kSse2);
+    const bool vector = path == EDecodePath::kFast && SimdLevelRuns(ESimdLevel::kSse2);
 #else
     const bool vector = false;
+    (void)path;
 #endif
     if (img.bitCount == 24) {
         vector ? MergeBytes<3, true>(overlap) : MergeBytes<3, false>(overlap);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/decode_path.h"
 #include "platform/win32.h"
 
 // For every pixel whose plane value a is below 255, each colour byte p
@@ -21,7 +22,8 @@
 // two differ in size only their overlap is mixed. Nothing is changed when
 // either block is not a well-formed DIB, the plane is not 8 bits deep, or
 // the shared arithmetic tables are not built.
-void MergeWithWhite(HGLOBAL image, HGLOBAL plane);
+// The reference `path` mixes one byte at a time through the tables.
+void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path = EDecodePath::kFast);
 
 // Div255Table's entry for x = 0 .. 65025 by adds and shifts, as the
 // merge's vector loops work it out in 16 bits.

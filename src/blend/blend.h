@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/decode_path.h"
+
 enum BlendMode : uint8_t {
     BlendNormal = 0,
     BlendDarken = 1,
@@ -64,8 +66,10 @@ typedef void (*BlendRowKernel)(const SBlendRow* row);
 // The kernel of `mode` for pixels of `bytesPerPixel` bytes (only the low
 // byte of each argument counts; 3 selects the 3-byte kernels, anything else
 // the 1-byte ones). Null for a mode above 16, and for modes 3 to 6 unless
-// bytesPerPixel is 3.
-BlendRowKernel SelectBlendKernel(uint32_t mode, uint32_t bytesPerPixel);
+// bytesPerPixel is 3. Each decode path has its table of kernels; both give
+// the same bytes.
+BlendRowKernel SelectBlendKernel(uint32_t mode, uint32_t bytesPerPixel,
+                                 EDecodePath path = EDecodePath::kFast);
 
 // Range weights: `value` (0..255) weighted by the blend ranges for this
 // pair of pixels. `mask` and `coverage` point at the pixel's mask and

@@ -5,7 +5,6 @@
 #include "blend/blend_row.h"
 #include "blend/byte_blocks.h"
 #include "blend/separable_blocks.h"
-#include "platform/decode_path.h"
 
 namespace {
 
@@ -75,9 +74,8 @@ template <int N> bool NormalBlock(const SNormalRow& r, size_t i, bool blocks) {
 // Opacity 255 without active ranges: alpha is the mask byte itself
 // (div(mask * 255) = mask), and no weight function is involved. Blocks of 16
 // opaque mask bytes are copied, blocks of 16 zero bytes skipped.
-template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
+template <int N, bool kBlocks> void NormalOpaqueLoop(const SBlendRow* row) {
     SNormalRow r(row);
-    const bool blocks = FastDecodePath();
     if (!r.mask) {
         std::memcpy(r.dst, r.src, r.n * N);
         if (r.params.writeCoverage) {
@@ -94,7 +92,7 @@ template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
             }
             continue;
         }
-        if (BlockOf16Is(r.mask + i, kAllClear) || NormalBlock<N>(r, i, blocks)) {
+        if (BlockOf16Is(r.mask + i, kAllClear) || NormalBlock<N>(r, i, kBlocks)) {
             continue;
         }
         for (size_t j = i; j < i + 16; ++j) {
@@ -116,9 +114,8 @@ template <int N> void NormalOpaqueLoop(const SBlendRow* row) {
 // skipped; where mask and coverage are both opaque, alpha is the opacity
 // and the coverage stays 255, so every byte moves toward the layer by the
 // one weight Recip[opacity][255]; other blocks go pixel by pixel.
-template <int N> void NormalTranslucentLoop(const SBlendRow* row) {
+template <int N, bool kBlocks> void NormalTranslucentLoop(const SBlendRow* row) {
     SNormalRow r(row);
-    const bool blocks = FastDecodePath();
     const uint32_t w = RecipTable[r.params.opacity][255];
     auto pixels = [&](size_t from, size_t to) {
         for (size_t j = from; j < to; ++j) {
@@ -136,8 +133,8 @@ template <int N> void NormalTranslucentLoop(const SBlendRow* row) {
         }
         if ((!r.mask || BlockOf16Is(r.mask + i, kAllOpaque)) &&
             (!row->dstCoverage || BlockOf16Is(r.coverage + i, kAllOpaque))) {
-            if (blocks && BlendBlockOf16Simd(BlendNormal, N, r.dst + i * N, r.src + i * N, nullptr,
-                                             nullptr, r.params.opacity, false)) {
+            if (kBlocks && BlendBlockOf16Simd(BlendNormal, N, r.dst + i * N, r.src + i * N, nullptr,
+                                              nullptr, r.params.opacity, false)) {
                 continue;
             }
             for (size_t k = i * N; k < (i + 16) * N; ++k) {
@@ -145,18 +142,20 @@ template <int N> void NormalTranslucentLoop(const SBlendRow* row) {
             }
             continue;
         }
-        if (!NormalBlock<N>(r, i, blocks)) {
+        if (!NormalBlock<N>(r, i, kBlocks)) {
             pixels(i, i + 16);
         }
     }
     pixels(i, r.n);
 }
 
-template <int N> void NormalRow(const SBlendRow* row) {
+// `kBlocks`: sixteen pixels at a time where the build allows (the fast
+// path), else pixel by pixel (the reference path).
+template <int N, bool kBlocks> void NormalRow(const SBlendRow* row) {
     if (row->count > 0 && row->opacity == 255 && !RangesActive(row->ranges)) {
-        NormalOpaqueLoop<N>(row);
+        NormalOpaqueLoop<N, kBlocks>(row);
     } else if (row->count > 0 && row->opacity > 0 && !RangesActive(row->ranges)) {
-        NormalTranslucentLoop<N>(row);
+        NormalTranslucentLoop<N, kBlocks>(row);
     } else {
         BlendRow<N, CNormal>(row);
     }
@@ -165,11 +164,19 @@ template <int N> void NormalRow(const SBlendRow* row) {
 } // namespace
 
 void BlendNormalRow1(const SBlendRow* row) {
-    NormalRow<1>(row);
+    NormalRow<1, true>(row);
 }
 
 void BlendNormalRow3(const SBlendRow* row) {
-    NormalRow<3>(row);
+    NormalRow<3, true>(row);
+}
+
+void BlendNormalReferenceRow1(const SBlendRow* row) {
+    NormalRow<1, false>(row);
+}
+
+void BlendNormalReferenceRow3(const SBlendRow* row) {
+    NormalRow<3, false>(row);
 }
 
 void BlendNormalRow3General(const SBlendRow* row) {

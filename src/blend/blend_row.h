@@ -13,7 +13,6 @@
 #include "blend/blend_weights.h"
 #include "blend/byte_blocks.h"
 #include "blend/separable_blocks.h"
-#include "platform/decode_path.h"
 
 namespace blend_detail {
 
@@ -161,7 +160,8 @@ inline uint32_t MaskFirstAlpha(const SRowParams& params, const W& weight, const 
 // goes sixteen pixels at a time (BlendBlockOf16Simd) or, without SSE2 or on
 // the reference path, pixel by pixel. A missing mask row counts as opaque,
 // a missing coverage row as covered.
-template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_t mode) {
+template <int N, class Mode, bool kBlocks>
+void SeparableBlockRow(const SBlendRow* row, uint8_t mode) {
     const SRowParams params = MakeRowParams(row);
     const CWeightOff weight(row->ranges);
     const size_t n = static_cast<size_t>(row->count);
@@ -181,7 +181,6 @@ template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_
         return (!mask || BlockOf16Is(mask + i, kAllOpaque)) &&
                (!coverage || BlockOf16Is(coverage + i, kAllOpaque));
     };
-    const bool blocks = FastDecodePath();
     size_t i = 0;
     for (; n - i >= 16; i += 16) {
         if (mask && BlockOf16Is(mask + i, kAllClear)) {
@@ -197,7 +196,7 @@ template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_
             i = end - 16;
             continue;
         }
-        if (blocks &&
+        if (kBlocks &&
             BlendBlockOf16Simd(mode, N, dst + i * N, src + i * N, mask ? mask + i : nullptr,
                                coverage ? coverage + i : nullptr, params.opacity,
                                params.writeCoverage)) {
@@ -209,28 +208,36 @@ template <int N, class Mode> void SeparableBlockRow(const SBlendRow* row, uint8_
 }
 
 // The row set-up for a separable mode: ranges send the row pixel by pixel,
-// otherwise it goes in blocks.
-template <int N, class Mode> void SeparableRow(const SBlendRow* row, uint8_t mode) {
+// otherwise it goes in blocks (of 16 where `kBlocks`, the fast path's).
+template <int N, class Mode, bool kBlocks = true>
+void SeparableRow(const SBlendRow* row, uint8_t mode) {
     if (row->count <= 0 || row->opacity == 0) {
         return;
     }
     if (RangesActive(row->ranges)) {
         BlendPixels<N, Mode, TWeightRanged<N>>(row, MakeRowParams(row));
     } else {
-        SeparableBlockRow<N, Mode>(row, mode);
+        SeparableBlockRow<N, Mode, kBlocks>(row, mode);
     }
 }
 
 } // namespace blend_detail
 
 // The kernels of a separable mode `Name` (its BlendMode value BlendName),
-// in blocks where no range is active.
+// in blocks where no range is active: Blend<Name>Row1 and Row3 for the fast
+// path, Blend<Name>ReferenceRow1 and ReferenceRow3 for the reference path.
 #define GWQVX_SEPARABLE_KERNELS(Name, ...)                                                         \
     void Blend##Name##Row1(const SBlendRow* row) {                                                 \
         blend_detail::SeparableRow<1, __VA_ARGS__>(row, Blend##Name);                              \
     }                                                                                              \
     void Blend##Name##Row3(const SBlendRow* row) {                                                 \
         blend_detail::SeparableRow<3, __VA_ARGS__>(row, Blend##Name);                              \
+    }                                                                                              \
+    void Blend##Name##ReferenceRow1(const SBlendRow* row) {                                        \
+        blend_detail::SeparableRow<1, __VA_ARGS__, false>(row, Blend##Name);                       \
+    }                                                                                              \
+    void Blend##Name##ReferenceRow3(const SBlendRow* row) {                                        \
+        blend_detail::SeparableRow<3, __VA_ARGS__, false>(row, Blend##Name);                       \
     }
 
 // Defines the 1-byte and 3-byte kernels Blend<Name>Row1 and Blend<Name>Row3

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/decode_path.h"
 #include "platform/file_type.h"
 #include "platform/kelvor_error.h"
 #include "platform/pixel_memory.h"
@@ -51,7 +50,8 @@ SCopyHooks g_copyHooks{nullptr, nullptr, nullptr};
 
 } // namespace
 
-CKFileDisk::CKFileDisk(const char* path) : m_path{}, m_handle(INVALID_HANDLE_VALUE), m_mode(0) {
+CKFileDisk::CKFileDisk(const char* path, EDecodePath decodePath)
+    : m_path{}, m_handle(INVALID_HANDLE_VALUE), m_mode(0), m_decodePath(decodePath) {
     if (!path || lstrlenA(path) > kMaxPath) {
         RaiseError(ERR_BAD_PARAMETER);
     }
@@ -115,7 +115,7 @@ void CKFileDisk::Open(int32_t mode) {
     }
     // The view is made when a reader first asks for bytes in view: a
     // request that only reads the file's first blocks never makes it.
-    m_viewWanted = mode == 1 && FastDecodePath();
+    m_viewWanted = mode == 1 && m_decodePath == EDecodePath::kFast;
     m_changed = false;
     m_stampKnown = m_viewWanted && FileStampOf(m_handle, &m_openStamp);
 }

@@ -1,5 +1,5 @@
 // A file on disk. Written straight through the system; read either the
-// same way, or, when the fast decode path is on, from memory once a reader
+// same way, or, on the fast decode path, from memory once a reader
 // first asks for bytes in view: a view of the whole file (a mapping, or on
 // the portable build a private copy) when it is small enough, else a window
 // of it, read from the system in large pieces and moved along as the reader
@@ -10,6 +10,7 @@
 #pragma once
 
 #include "io/file.h"
+#include "platform/decode_path.h"
 #include "platform/file_type.h"
 #include "platform/win32.h"
 
@@ -18,8 +19,9 @@ public:
     static constexpr int kMaxPath = 512;
 
     // Raises ERR_BAD_PARAMETER for a path longer than 512 characters.
-    // Does not open the file.
-    explicit CKFileDisk(const char* path);
+    // Does not open the file. On the reference `decodePath` every read and
+    // seek goes through the system.
+    explicit CKFileDisk(const char* path, EDecodePath decodePath = DefaultDecodePath());
     ~CKFileDisk() override;
     CKFileDisk(const CKFileDisk&) = delete;
     CKFileDisk& operator=(const CKFileDisk&) = delete;
@@ -70,7 +72,8 @@ private:
 
     char m_path[kMaxPath + 1];
     HANDLE m_handle;
-    int32_t m_mode;            // 0 closed, 1 read, 2 read and write, 3 write
+    int32_t m_mode; // 0 closed, 1 read, 2 read and write, 3 write
+    EDecodePath m_decodePath;
     bool m_viewWanted = false; // opened for reading on the fast path, not yet viewed
     // The file's size and change time when it was opened for reading on the
     // fast path (m_stampKnown when the system told them), and whether it

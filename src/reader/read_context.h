@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "io/file.h"
+#include "platform/decode_path.h"
 #include "reader/channels/channel_scratch.h"
 #include "reader/reader.h"
 
@@ -31,7 +32,8 @@ struct SReadContext {
     // The block every channel of the read is inflated into; null when each
     // channel makes its own.
     SChannelScratch* scratch;
-    uint32_t threads; // the threads the read may use (SReaderState)
+    uint32_t threads;       // the threads the read may use (SReaderState)
+    EDecodePath decodePath; // the decode's (SReaderState)
     // From the state: kReadLayerRecords, and the layer (1 = bottom) decoded
     // all the same; the layer bank counts its layers in `layerNumber`.
     uint8_t layerReading;

@@ -14,6 +14,7 @@ SReadContext BeginRead(SReaderState* state, CChannelScratch& scratch) {
     context.file = state->file;
     context.scratch = scratch.Get();
     context.threads = state->threads;
+    context.decodePath = state->decodePath;
     context.layerReading = state->layerReading;
     context.pixelLayer = state->pixelLayer;
     context.storedImages = &state->storedImages;

@@ -6,6 +6,7 @@
 
 #include "conduit/conduit.h"
 #include "io/file.h"
+#include "platform/decode_path.h"
 #include "platform/error_codes.h"
 
 // The host's decoder of stored composites in its own encoded format; the
@@ -40,6 +41,9 @@ struct SReaderState {
     // The threads the read may use, the calling one included (0: as many
     // as the process's pool has).
     uint32_t threads;
+    // The decode's path: the channels are inflated and converted on it (a
+    // zeroed state takes the fast one).
+    EDecodePath decodePath;
     // How much of the layer bank is decoded. kReadEverything (zero): every
     // channel. kReadLayerRecords: each layer's record is delivered without
     // bitmaps (SLayerInfo::storedBitmaps says which it has), its channel data

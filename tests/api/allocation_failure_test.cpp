@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "api/exports_on_path.h"
 #include "gwqvx/gwqvx.h"
-#include "platform/decode_path.h"
 #include "platform/testing.h"
 #include "support/allocation_failures.h"
 #include "support/sample_files.h"
@@ -20,26 +20,26 @@ namespace {
 
 using namespace qvxtest;
 
-// Runs export `mode` on `path`, frees what it hands out and answers its
-// result.
-int32_t CallAndFree(const char* path, int mode) {
+// Runs export `mode` on `path` on the decode path `way`, frees what it
+// hands out and answers its result.
+int32_t CallAndFree(EDecodePath way, const char* path, int mode) {
     HGLOBAL a = 0;
     HGLOBAL b = 0;
     HGLOBAL c = 0;
     int32_t result = 1;
     switch (mode) {
     case 0:
-        result = DecodeQVX(path, &a, nullptr);
+        result = DecodeQvxOnPath(way, path, &a, nullptr);
         break;
     case 1:
-        result = DecodeQVXAsFrame(path, &a, &b, &c, nullptr);
+        result = DecodeQvxAsFrameOnPath(way, path, &a, &b, &c, nullptr);
         break;
     case 2:
-        result = GetQVXThumbnail(path, &a, nullptr);
+        result = GetQvxThumbnailOnPath(way, path, &a, nullptr);
         break;
     default: {
         int32_t width = 0;
-        result = GetQVXFileInfo(path, &width, nullptr, nullptr, nullptr, &a);
+        result = GetQvxFileInfoOnPath(way, path, &width, nullptr, nullptr, nullptr, &a);
         ReleaseQVXExifData(&a);
         break;
     }
@@ -55,7 +55,6 @@ int32_t CallAndFree(const char* path, int mode) {
 TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
     gwqvx::testing::SkipSleeping(true);
     for (const EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
-        SetDecodePath(path);
         for (const SSampleFile& sample : MixedSampleFiles(3)) {
             CTempFile file(sample.bytes);
             for (int mode = 0; mode < 4; ++mode) {
@@ -65,13 +64,13 @@ TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
                                  (path == EDecodePath::kFast ? ", fast path" : ", reference path"));
                     const size_t live = gwqvx::testing::LiveGlobalBlocks();
                     const uint64_t before = failure.calls();
-                    const int32_t good = CallAndFree(file.c_str(), mode);
+                    const int32_t good = CallAndFree(path, file.c_str(), mode);
                     const uint64_t count = failure.calls() - before;
                     ASSERT_EQ(gwqvx::testing::LiveGlobalBlocks(), live);
                     for (bool later : {false, true}) {
                         for (uint64_t k = 1; k <= count; ++k) {
                             failure.fail(k, later);
-                            const int32_t result = CallAndFree(file.c_str(), mode);
+                            const int32_t result = CallAndFree(path, file.c_str(), mode);
                             failure.fail(0, false);
                             // The file information still answers 0 when only
                             // its EXIF data could not be parsed.
@@ -88,7 +87,6 @@ TEST(AllocationFailure, EveryPointOfEveryExportLeavesNothing) {
             }
         }
     }
-    SetDecodePath(EDecodePath::kFast);
     EXPECT_EQ(gwqvx::testing::InvalidGlobalHandleUses(), 0u);
     gwqvx::testing::SkipSleeping(false);
 }

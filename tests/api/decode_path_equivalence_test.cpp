@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/exports_on_path.h"
 #include "gwqvx/gwqvx.h"
 #include "io/disk_file.h"
 #include "platform/decode_path.h"
@@ -58,20 +59,18 @@ std::vector<uint8_t> Take(HGLOBAL handle) {
 }
 
 SOutcome DecodeAll(const char* path, EDecodePath way) {
-    SetDecodePath(way);
     SOutcome o;
     HGLOBAL a = 0, b = 0, c = 0;
-    o.image = DecodeQVX(path, &a, nullptr);
+    o.image = DecodeQvxOnPath(way, path, &a, nullptr);
     o.imageBytes = Take(a);
     a = 0;
-    o.frame = DecodeQVXAsFrame(path, &a, &b, &c, nullptr);
+    o.frame = DecodeQvxAsFrameOnPath(way, path, &a, &b, &c, nullptr);
     o.frameImage = Take(a);
     o.frameTransparency = Take(b);
     o.frameAlpha = Take(c);
     a = 0;
-    o.thumbnail = GetQVXThumbnail(path, &a, nullptr);
+    o.thumbnail = GetQvxThumbnailOnPath(way, path, &a, nullptr);
     o.thumbnailBytes = Take(a);
-    SetDecodePath(EDecodePath::kFast);
     return o;
 }
 

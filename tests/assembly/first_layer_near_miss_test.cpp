@@ -24,11 +24,9 @@ struct SDecoded {
 };
 
 SDecoded Decode(const SPicture& picture, EDecodePath way) {
-    SetDecodePath(way);
     CConduitRun run(flatten_test::FileOf(picture));
-    SDecoded decoded{run.Run(), GlobalBytes(run.image)};
-    SetDecodePath(EDecodePath::kFast);
-    return decoded;
+    const KelvorErrorCode result = run.Run(way);
+    return SDecoded{result, GlobalBytes(run.image)};
 }
 
 TEST(FirstLayerNearMisses, DecodeLikeTheReference) {

@@ -64,7 +64,6 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
     constexpr uint32_t kWidth = 256 + 16 + 13;
     constexpr uint32_t kHeight = 256;
     for (EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
-        SetDecodePath(path);
         for (uint32_t bits : {24u, 8u}) {
             SCOPED_TRACE(::testing::Message() << (path == EDecodePath::kFast ? "fast" : "reference")
                                               << " path, " << bits << " bits");
@@ -86,7 +85,7 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
                     }
                 }
             }
-            MergeWithWhite(image, plane);
+            MergeWithWhite(image, plane, path);
             {
                 CLockedDib target(image);
                 CLockedDib cover(plane);
@@ -105,7 +104,6 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
             GlobalFree(plane);
         }
     }
-    SetDecodePath(EDecodePath::kFast);
 }
 
 TEST_F(WhiteMergeTest, TwentyFourBitMixesEachByte) {

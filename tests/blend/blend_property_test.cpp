@@ -128,14 +128,18 @@ struct SKernel {
     int mode;
     int bytesPerPixel;
     BlendRowKernel kernel;
+    EDecodePath path;
 };
 
+// Every kernel of both decode paths' tables.
 std::vector<SKernel> AllKernels() {
     std::vector<SKernel> kernels;
-    for (int mode = 0; mode < kBlendModeCount; ++mode) {
-        for (int bytesPerPixel : {1, 3}) {
-            if (BlendRowKernel kernel = SelectBlendKernel(mode, bytesPerPixel)) {
-                kernels.push_back({mode, bytesPerPixel, kernel});
+    for (EDecodePath path : {EDecodePath::kFast, EDecodePath::kReference}) {
+        for (int mode = 0; mode < kBlendModeCount; ++mode) {
+            for (int bytesPerPixel : {1, 3}) {
+                if (BlendRowKernel kernel = SelectBlendKernel(mode, bytesPerPixel, path)) {
+                    kernels.push_back({mode, bytesPerPixel, kernel, path});
+                }
             }
         }
     }
@@ -143,16 +147,18 @@ std::vector<SKernel> AllKernels() {
 }
 
 std::string Describe(const SKernel& k, int seed, const CBlendRun& run, int32_t count) {
-    return "mode " + std::to_string(k.mode) + ", " + std::to_string(k.bytesPerPixel) +
-           " bytes, seed " + std::to_string(seed) + ", count " + std::to_string(count) +
-           ", opacity " + std::to_string(run.opacity) + (run.mask.empty() ? ", no mask" : "") +
+    return std::string(k.path == EDecodePath::kFast ? "fast" : "reference") + " path, mode " +
+           std::to_string(k.mode) + ", " + std::to_string(k.bytesPerPixel) + " bytes, seed " +
+           std::to_string(seed) + ", count " + std::to_string(count) + ", opacity " +
+           std::to_string(run.opacity) + (run.mask.empty() ? ", no mask" : "") +
            (run.coverage.empty() ? ", no coverage" : "") + (run.ranges ? ", ranges" : "") +
            (run.keepCoverage ? ", keepCoverage" : "");
 }
 
 TEST_F(BlendRandomRows, KernelsAgreeWithTheReference) {
     const std::vector<SKernel> kernels = AllKernels();
-    ASSERT_EQ(kernels.size(), 30u); // 13 modes for both pixel sizes, 4 for 3-byte only
+    // On each path: 13 modes for both pixel sizes, 4 for 3-byte only.
+    ASSERT_EQ(kernels.size(), 60u);
     for (const SKernel& k : kernels) {
         for (int seed = 0; seed < kRowsPerKernel; ++seed) {
             CRowMaker maker(seed * 31 + k.mode * 2 + k.bytesPerPixel);

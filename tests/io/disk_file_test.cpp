@@ -23,17 +23,7 @@ namespace {
 // mapped.
 class CReadThroughDiskFile : public CKFileDisk {
 public:
-    using CKFileDisk::CKFileDisk;
-    void Open(int32_t mode) override {
-        SetDecodePath(EDecodePath::kReference);
-        try {
-            CKFileDisk::Open(mode);
-        } catch (...) {
-            SetDecodePath(EDecodePath::kFast);
-            throw;
-        }
-        SetDecodePath(EDecodePath::kFast);
-    }
+    explicit CReadThroughDiskFile(const char* path) : CKFileDisk(path, EDecodePath::kReference) {}
 };
 
 // A disk file whose view is made as soon as it is open, so that every read

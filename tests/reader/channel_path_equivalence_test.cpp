@@ -91,7 +91,7 @@ struct SChannelOutcome {
 // white, over other bytes, and its first channel is told to fill it.
 SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& data, bool inView,
                           bool unfilled = false) {
-    SetDecodePath(inView ? EDecodePath::kFast : EDecodePath::kReference);
+    const EDecodePath path = inView ? EDecodePath::kFast : EDecodePath::kReference;
     SChannelOutcome out;
     CBitmap colour, plane;
     CChannelScratch scratch;
@@ -114,9 +114,9 @@ SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& da
             const bool first = unfilled && bitmap == colour.Get() && &step == &steps->front();
             // As a layer's channels: each but the last may be held.
             const bool mayHold = inView && &step != &steps->back();
-            const KelvorErrorCode result =
-                ReadChannel(file, run.code, step.kind, bitmap, step.rect,
-                            inView ? scratch.Get() : nullptr, first ? &white : nullptr, mayHold);
+            const KelvorErrorCode result = ReadChannel(file, run.code, step.kind, bitmap, step.rect,
+                                                       inView ? scratch.Get() : nullptr,
+                                                       first ? &white : nullptr, mayHold, path);
             out.results.push_back(result);
             out.positions.push_back(file.Position());
             if (result != ERR_NONE) {
@@ -127,7 +127,6 @@ SChannelOutcome DecodeRun(const SChannelRun& run, const std::vector<uint8_t>& da
     }
     out.colour = GlobalBytes(colour.Get());
     out.plane = GlobalBytes(plane.Get());
-    SetDecodePath(EDecodePath::kFast);
     return out;
 }
 

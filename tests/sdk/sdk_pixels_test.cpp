@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "api/exports_on_path.h"
 #include "api/pixel_rows.h"
+#include "api/sdk_decode_path.h"
 #include "blend/blend_tables.h"
 #include "gwqvx/gwqvx.h"
-#include "platform/decode_path.h"
 #include "sample_picture.h"
 #include "sdk_fixture.h"
 #include "support/composite_blocks.h"
@@ -191,16 +192,16 @@ TEST_F(Sdk, EveryItemIsTheExportsBitmapConverted) {
         CTempFile path(c.bytes);
         for (EDecodePath way : {EDecodePath::kFast, EDecodePath::kReference}) {
             SCOPED_TRACE(way == EDecodePath::kFast ? "fast path" : "reference path");
-            SetDecodePath(way);
             SExported out;
-            DecodeQVX(path.c_str(), &out.picture.handle, nullptr);
-            GetQVXThumbnail(path.c_str(), &out.thumbnail.handle, nullptr);
-            DecodeQVXAsFrame(path.c_str(), &out.frame.handle, &out.transparency.handle,
-                             &out.alpha.handle, nullptr);
+            DecodeQvxOnPath(way, path.c_str(), &out.picture.handle, nullptr);
+            GetQvxThumbnailOnPath(way, path.c_str(), &out.thumbnail.handle, nullptr);
+            DecodeQvxAsFrameOnPath(way, path.c_str(), &out.frame.handle, &out.transparency.handle,
+                                   &out.alpha.handle, nullptr);
             SFile file;
             ASSERT_EQ(
                 gwqvx_open_memory(c.bytes.data(), c.bytes.size(), nullptr, &file.file, nullptr),
                 GWQVX_OK);
+            SetFileDecodePath(*file.file, way);
             for (const bool withAlpha : {false, true}) {
                 const gwqvx_format format = withAlpha ? GWQVX_FORMAT_RGBA8 : GWQVX_FORMAT_RGB8;
                 const struct {
@@ -221,7 +222,6 @@ TEST_F(Sdk, EveryItemIsTheExportsBitmapConverted) {
                 }
             }
         }
-        SetDecodePath(EDecodePath::kFast);
     }
 }
 

@@ -15,12 +15,14 @@ CConduitRun::~CConduitRun() {
     }
 }
 
-KelvorErrorCode CConduitRun::Run() {
+KelvorErrorCode CConduitRun::Run(EDecodePath path) {
     SDecodeRequest request;
     InitDecodeRequest(request);
+    request.state.decodePath = path;
     AttachDecodeRequest(request, m_mode == Mode::Image ? EDecodeMode::kImage : EDecodeMode::kFrame,
                         false);
-    const KelvorErrorCode result = RunDecodeRequest(request, m_source, nullptr, EBlockPause::kAfterSkippedBlocks);
+    const KelvorErrorCode result =
+        RunDecodeRequest(request, m_source, nullptr, EBlockPause::kAfterSkippedBlocks);
     if (m_mode == Mode::Image) {
         request.conduit.TakeImage(&image);
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assembly/file_description.h"
+#include "platform/decode_path.h"
 #include "platform/error_codes.h"
 #include "support/byte_writer.h"
 #include "support/memory_file.h"
@@ -29,7 +30,7 @@ public:
     CConduitRun& operator=(const CConduitRun&) = delete;
 
     // The request's answer: the reader's, Finish's, or the tables' failure.
-    KelvorErrorCode Run();
+    KelvorErrorCode Run(EDecodePath path = DefaultDecodePath());
 
     CMemoryFile file;
     SFileDescription description{};

@@ -106,7 +106,7 @@ SChannelRows MapChannelRows(const SDibView& dib, uint16_t kind, const RECT& rect
 // the kept bytes and are spread over their colour.
 KelvorErrorCode DecodeKeptRows(vcKFile& file, uint16_t code, SDecompressor* context,
                                const SDibView& dib, const SChannelRows& rows, int64_t top,
-                               int64_t count) {
+                               int64_t count, EDecodePath path) {
     HGLOBAL buffer = 0;
     uint8_t* decoded = nullptr;
     if (dib.bitCount == 24) {
@@ -125,7 +125,7 @@ KelvorErrorCode DecodeKeptRows(vcKFile& file, uint16_t code, SDecompressor* cont
         }
         result = DecompressRow(code, context, file, rows.count, window);
         if (result == ERR_NONE && decoded) {
-            StoreComponent(rows, decoded, row);
+            StoreComponent(rows, decoded, row, path);
         }
     }
     if (buffer) {
@@ -139,7 +139,8 @@ KelvorErrorCode DecodeKeptRows(vcKFile& file, uint16_t code, SDecompressor* cont
 // those inside it, those below it. Rows outside (or rows that keep no
 // byte) are decoded and dropped.
 KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
-                           const SDibView& dib, const SChannelRows& rows, const RECT& rect) {
+                           const SDibView& dib, const SChannelRows& rows, const RECT& rect,
+                           EDecodePath path) {
     int64_t height = int64_t(rect.bottom) - rect.top;
     if (rows.count == 0 || height <= 0) {
         return ERR_NONE; // zero-byte rows read nothing
@@ -151,7 +152,7 @@ KelvorErrorCode DecodeRows(vcKFile& file, uint16_t code, SDecompressor* context,
     int64_t below = height - above - inside;
     KelvorErrorCode result = SkipRows(code, context, file, rows.count, uint64_t(above));
     if (result == ERR_NONE && inside > 0) {
-        result = DecodeKeptRows(file, code, context, dib, rows, rect.top + above, inside);
+        result = DecodeKeptRows(file, code, context, dib, rows, rect.top + above, inside, path);
     }
     if (result == ERR_NONE && below > 0) {
         result = SkipRows(code, context, file, rows.count, uint64_t(below));
@@ -185,7 +186,7 @@ bool PairsWithHeld(const SChannelScratch& scratch, uint16_t code, uint16_t kind,
 
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
                               const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
-                              const SChannelHold* hold) {
+                              const SChannelHold* hold, EDecodePath path) {
     const SChannelRows rows = MapChannelRows(dib, kind, rect);
     // An unfilled bitmap is written whole by a raw or deflate channel that
     // covers it and is decoded in one piece; in every other case it is
@@ -194,8 +195,11 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
     if (unfilled && !writesWhole) {
         FillPixels(dib, *unfilled);
     }
-    const EInView inView = DecodeChannelInView(file, code, dib, rows, rect, scratch,
-                                               writesWhole ? unfilled : nullptr, hold);
+    // Only the fast path takes the channel's bytes from a view of the file.
+    const EInView inView = path == EDecodePath::kFast
+                               ? DecodeChannelInView(file, code, dib, rows, rect, scratch,
+                                                     writesWhole ? unfilled : nullptr, hold)
+                               : EInView::kStepAside;
     if (writesWhole && inView != EInView::kDecoded) {
         FillPixels(dib, *unfilled);
     }
@@ -216,7 +220,7 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
         FinishDecompressor(code, context, file);
         return result;
     }
-    result = DecodeRows(file, code, context, dib, rows, rect);
+    result = DecodeRows(file, code, context, dib, rows, rect, path);
     KelvorErrorCode finished = FinishDecompressor(code, context, file);
     return result != ERR_NONE ? result : finished;
 }
@@ -225,9 +229,9 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
 
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
-                            bool mayHold) {
+                            bool mayHold, EDecodePath path) {
     if (scratch && scratch->held.bitmap &&
-        !(FastDecodePath() && PairsWithHeld(*scratch, code, kind, bitmap, rect))) {
+        !(path == EDecodePath::kFast && PairsWithHeld(*scratch, code, kind, bitmap, rect))) {
         StoreHeldChannel(*scratch);
     }
     if (!bitmap) {
@@ -257,7 +261,7 @@ KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL
     const SChannelHold hold{bitmap, kind, mayHold};
     if (decodes && laidOut) {
         result = DecodeChannel(file, code, kind, dib, rect, scratch, unfilled,
-                               scratch ? &hold : nullptr);
+                               scratch ? &hold : nullptr, path);
     } else if (unfilled && laidOut && dib.bitCount == 24) {
         FillPixels(dib, *unfilled);
     }

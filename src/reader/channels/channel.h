@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "io/file.h"
+#include "platform/decode_path.h"
 #include "platform/error_codes.h"
 #include "platform/win32.h"
 #include "reader/channels/channel_scratch.h"
@@ -44,9 +45,13 @@
 // another colour of the same bitmap and rectangle inflated whole, and
 // stores it first otherwise. Whoever passes `mayHold` stores what is held
 // with StoreHeldChannel before anything reads the bitmap.
+//
+// `path` is the decode's: only the fast one takes the bytes from a view of
+// the file, inflates whole and holds channels; both store the same bytes.
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch = nullptr,
-                            const uint8_t* unfilled = nullptr, bool mayHold = false);
+                            const uint8_t* unfilled = nullptr, bool mayHold = false,
+                            EDecodePath path = EDecodePath::kFast);
 
 // Stores the channel `scratch` holds, if any, into its bitmap, and ends it.
 void StoreHeldChannel(SChannelScratch& scratch);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/decode_path.h"
 #include "platform/kelvor_error.h"
 #include "platform/thread_pool.h"
 #include "reader/channels/channel.h"
@@ -30,7 +29,7 @@ constexpr uint64_t kLargestRatio = 1032;
 void StoreRow(const SDibView& dib, const SChannelRows& rows, int64_t y, const uint8_t* decoded) {
     uint8_t* row = dib.Row(static_cast<uint32_t>(y));
     if (dib.bitCount == 24) {
-        StoreComponent(rows, decoded + rows.first, row);
+        StoreComponent(rows, decoded + rows.first, row, EDecodePath::kFast);
     } else {
         std::memcpy(row + rows.start + rows.first, decoded + rows.first, rows.size);
     }
@@ -124,12 +123,12 @@ uint64_t StoredBytesAtMost(uint16_t code, uint64_t size, uint32_t rowBytes, int6
 }
 
 // The channel's bytes in view from the file's position, with their number
-// in *available; null when the fast path is off, the channel has no rows
-// of bytes, or nothing is in view. *size is the bytes of all its rows.
+// in *available; null when the channel has no rows of bytes or nothing is
+// in view. *size is the bytes of all its rows.
 const uint8_t* ChannelInView(vcKFile& file, uint16_t code, const SChannelRows& rows,
                              const RECT& rect, uint32_t* available, uint64_t* size) {
     const int64_t height = int64_t(rect.bottom) - rect.top;
-    if (!FastDecodePath() || rows.count == 0 || height <= 0) {
+    if (rows.count == 0 || height <= 0) {
         return nullptr;
     }
     *size = uint64_t(rows.count) * uint64_t(height);
@@ -304,7 +303,7 @@ EInView DecodeRunLengthInView(vcKFile& file, const SDibView& dib, const SChannel
             return EInView::kStepAside;
         }
         if (inside && buffer) {
-            StoreComponent(rows, buffer, row);
+            StoreComponent(rows, buffer, row, EDecodePath::kFast);
         }
     }
     return TakeFromView(file, uint64_t(at - start)) ? EInView::kDecoded : EInView::kStepAside;

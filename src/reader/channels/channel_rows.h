@@ -24,9 +24,10 @@ struct SChannelRows {
 
 // 24 bits: byte j of the decoded row into its colour of pixel
 // start + first + j; the reference path stores one byte at a time.
-inline void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uint8_t* row) {
+inline void StoreComponent(const SChannelRows& rows, const uint8_t* decoded, uint8_t* row,
+                           EDecodePath path) {
     uint8_t* pixel = row + (rows.start + rows.first) * 3 + rows.component;
-    const ESimdLevel level = FastDecodePath() ? BestSimdLevel() : ESimdLevel::kPlain;
+    const ESimdLevel level = path == EDecodePath::kFast ? BestSimdLevel() : ESimdLevel::kPlain;
     StoreComponentBytes(level, pixel, rows.component, decoded, rows.size);
 }
 
@@ -50,8 +51,8 @@ enum class EInView {
     kOutOfMemory, // the block the path needed cannot be had (nothing stored)
 };
 
-// Decodes a channel of compression `code` whose bytes are in view (with
-// the fast decode path on), exactly as the step-by-step decoder would:
+// Decodes a channel of compression `code` whose bytes are in view (on the
+// fast decode path only), exactly as the step-by-step decoder would:
 //   - raw: the kept part of each row stored straight from the view;
 //   - run-length: the packets decoded straight from the view;
 //   - deflate: the whole stream inflated at once into a scratch block,

@@ -2,7 +2,6 @@
 // channel into it.
 #include "reader/channels/channel_target.h"
 
-#include "platform/decode_path.h"
 #include "platform/dib.h"
 #include "platform/dib_layout.h"
 #include "platform/kelvor_error.h"
@@ -40,7 +39,7 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
     const uint8_t* unfilled = nullptr;
     if (target.bitmap->Empty()) {
         RequireBitmapBudget(context, code, width, height, target.depth, target.placement);
-        if (target.depth == 24 && FastDecodePath()) {
+        if (target.depth == 24 && context.decodePath == EDecodePath::kFast) {
             *target.bitmap = MakeBitmap(width, height, 24, target.grey, target.fill, false);
             unfilled = &target.fill;
         } else {
@@ -48,14 +47,14 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
         }
     }
     RaiseIfError(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement,
-                             context.scratch, unfilled, mayHold));
+                             context.scratch, unfilled, mayHold, context.decodePath));
 }
 
 void PassChannelRows(const SReadContext& context, uint16_t code, uint16_t kind,
                      const SChannelTarget& target) {
     CGlobalBlock scratch = MakeBitmap(1, 1, target.depth, target.grey, target.fill);
     RaiseIfError(ReadChannel(*context.file, code, kind, scratch.Handle(), target.placement,
-                             context.scratch));
+                             context.scratch, nullptr, false, context.decodePath));
 }
 
 void DropBitmapWithoutPixels(CGlobalBlock& bitmap) {

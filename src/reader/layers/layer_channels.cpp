@@ -1,7 +1,6 @@
 // Reads a layer's bitmap chunk and channel sub-blocks into its bitmaps.
 #include "reader/layers/layer_channels.h"
 
-#include "platform/decode_path.h"
 #include "platform/kelvor_error.h"
 #include "platform/thread_pool.h"
 #include "reader/channels/channel.h"
@@ -71,8 +70,8 @@ public:
         const unsigned threads = UsableThreads(context.threads);
         // A read of the records only passes over the channels: nothing to
         // inflate ahead or to store in bands.
-        if (!m_scratch || threads <= 1 || !FastDecodePath() || pixels < ThreadedPixels() ||
-            !DecodesLayerPixels(context)) {
+        if (!m_scratch || threads <= 1 || context.decodePath != EDecodePath::kFast ||
+            pixels < ThreadedPixels() || !DecodesLayerPixels(context)) {
             return;
         }
         m_scratch->threads = threads;
