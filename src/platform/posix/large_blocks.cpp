@@ -14,6 +14,14 @@ namespace {
 // Every block is a whole number of huge pages, so this many fill the cap.
 constexpr int kMostKept = int(kKeptBytes / kHugePage);
 
+// Every block longer than a huge page is offered huge pages: it was made
+// for more than one, and its parts keep that. Only a block of one huge page
+// may have been made for less, so only that one is offered them again when
+// taken for a whole huge page: no system call on the way out otherwise.
+bool MayLackHugePages(size_t length) {
+    return length == kHugePage;
+}
+
 void OfferHugePages(void* block, size_t length) {
 #if defined(MADV_HUGEPAGE)
     ::madvise(block, length, MADV_HUGEPAGE); // a hint: small pages serve too
@@ -106,7 +114,7 @@ void* Grow(SKeptBlock old, size_t length, bool huge) {
 #if defined(__linux__)
     if (::mremap(old.block, old.length, old.length, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) !=
         MAP_FAILED) {
-        if (huge) {
+        if (huge && MayLackHugePages(old.length)) {
             OfferHugePages(fresh, old.length);
         }
         return fresh;
@@ -150,8 +158,8 @@ void* TakeLargeBlock(size_t bytes, bool zeroed) {
     if (kept.length > length) {
         ::munmap(static_cast<uint8_t*>(kept.block) + length, kept.length - length);
     }
-    if (huge) {
-        OfferHugePages(kept.block, length); // it may have served a smaller request
+    if (huge && MayLackHugePages(kept.length)) {
+        OfferHugePages(kept.block, length);
     }
     if (zeroed) {
         std::memset(kept.block, 0, bytes);
