@@ -12,8 +12,8 @@
 // threads decoding large pictures would leave hundreds of megabytes
 // resident after they end. Small blocks come from the C heap, which hands
 // freed memory out again without new faults. Memory is taken and given
-// back outside the table's lock, so that threads making large blocks do
-// not wait on each other's faults and zeroing.
+// back outside the table's lock, so that threads making blocks do not wait
+// on each other's faults and zeroing.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -88,39 +88,41 @@ void FreeBlockMemory(void* memory, size_t bytes, bool mapped) {
 extern "C" {
 
 HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
-    SGlobalHeap& heap = Heap();
-    {
-        std::lock_guard<std::mutex> guard(heap.lock);
-        ++heap.allocCalls;
-        if (heap.failAt != 0 && heap.allocCalls >= heap.failAt) {
-            if (!heap.failLater) {
-                heap.failAt = 0;
-            }
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return 0;
-        }
-    }
-    if (bytes > kLargestBlock) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    // One byte at least, so that every live block has an address.
+    // The memory is had before the table's lock is taken, and given back
+    // when the call fails after all: one lock for each call.
     const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
     const bool mapped = bytes >= kMappedBlock;
-    void* memory = mapped   ? TakeLargeBlock(bytes, zeroed)
-                   : zeroed ? std::calloc(bytes ? bytes : 1, 1)
-                            : std::malloc(bytes ? bytes : 1);
-    if (!memory) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
+    void* memory = nullptr;
+    if (bytes <= kLargestBlock) {
+        // One byte at least, so that every live block has an address.
+        memory = mapped   ? TakeLargeBlock(bytes, zeroed)
+                 : zeroed ? std::calloc(bytes ? bytes : 1, 1)
+                          : std::malloc(bytes ? bytes : 1);
     }
+    SGlobalHeap& heap = Heap();
     std::unique_lock<std::mutex> guard(heap.lock);
-    uint32_t handle = NewHandle(heap);
-    try {
-        heap.blocks.emplace(handle, SBlock{memory, bytes, 0, mapped});
-    } catch (...) { // the table could not grow: the block is given back
+    ++heap.allocCalls;
+    bool failed = !memory;
+    if (heap.failAt != 0 && heap.allocCalls >= heap.failAt) {
+        if (!heap.failLater) {
+            heap.failAt = 0;
+        }
+        failed = true;
+    }
+    uint32_t handle = 0;
+    if (!failed) {
+        handle = NewHandle(heap);
+        try {
+            heap.blocks.emplace(handle, SBlock{memory, bytes, 0, mapped});
+        } catch (...) { // the table could not grow
+            failed = true;
+        }
+    }
+    if (failed) {
         guard.unlock();
-        FreeBlockMemory(memory, bytes, mapped);
+        if (memory) {
+            FreeBlockMemory(memory, bytes, mapped);
+        }
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
