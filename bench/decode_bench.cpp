@@ -11,9 +11,11 @@
 //   PngRead/L   libpng reading the decoded picture stored as an RGB PNG;
 //   Zlib/L      zlib inflating the same streams, each in one call.
 // Each DecodeQVX figure names Bound/L and PngRead/L as its references;
-// DecodeQVX/.../threads:N holds the decode to N threads (DecodeQVX alone
-// uses as many as the process may run on); DecodeQVXReference runs the
-// reference path (every read through the
+// DecodeQVX/.../threads:4/uncapped inflates all four planes of a deflate
+// layer ahead at once also above the bottom layer, beside threads:4 what
+// the cap costs; DecodeQVX/.../threads:N holds the decode to N threads
+// (DecodeQVX alone uses as many as the process may run on);
+// DecodeQVXReference runs the reference path (every read through the
 // system, zlib in 1 KiB steps). The reader over the disk file through a
 // counting file shows the file calls a decode makes on the fast path.
 // ApiRgba decodes each file through the C interface into RGBA8 pixels
@@ -52,6 +54,7 @@
 #include "platform/testing.h"
 #include "platform/thread_pool.h"
 #include "reader/channels/channel.h"
+#include "reader/channels/inflate_ahead.h"
 #include "support/conduit_run.h"
 #include "support/memory_file.h"
 #include "support/temp_file.h"
@@ -115,6 +118,14 @@ void DecodeQvxThreads(benchmark::State& state, const SBenchVariant* variant) {
     SetPoolThreadsForTests(kThreads);
     TimeDecodeQvx(state, variant, EDecodePath::kFast);
     SetPoolThreadsForTests(0);
+}
+
+// Four threads with all four planes of every layer inflated ahead at once
+// (the bottom layer's share): what the cap on the layers above costs.
+void DecodeQvxUncapped(benchmark::State& state, const SBenchVariant* variant) {
+    SetInflateAheadBytesPerPixelForTests(4);
+    DecodeQvxThreads<4>(state, variant);
+    SetInflateAheadBytesPerPixelForTests(0);
 }
 
 void DecodeQvxReference(benchmark::State& state, const SBenchVariant* variant) {
@@ -389,6 +400,8 @@ void RegisterAll(const SBenchSetup& setup) {
             Register("ApiRgbaAgainstExport/" + variant.name, "", ApiRgbaAgainstExport, &variant)
                 ->Iterations(set.layers == 1 ? 12 : 4);
         }
+        Register("DecodeQVX/" + deflate->name + "/threads:4/uncapped", references,
+                 DecodeQvxUncapped, deflate);
         Register("DecodeQVXReference/" + deflate->name, references, DecodeQvxReference, deflate);
         Register("ReaderOverDisk/" + deflate->name, references, ReaderOverDisk, deflate);
     }

@@ -1,5 +1,10 @@
 #include "api/pixels.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
 #include <cstring>
 
 #include "api/pixel_rows.h"
@@ -72,6 +77,47 @@ void ConvertRow(const SDibView& view, uint32_t y, const uint8_t* colours, uint32
     }
 }
 
+// The rows of a bottom-up bitmap given back to the system as they are
+// converted from the top down: once picture rows 0 .. y are done, the whole
+// huge pages from row y's start to the rows' end are no longer read.
+// Elsewhere than on Linux nothing is given back.
+class CConvertedRows {
+public:
+    CConvertedRows(const SDibView* view, bool enabled) {
+#if defined(__linux__)
+        if (enabled && view && view->height > 1 && view->Row(0) > view->Row(view->height - 1)) {
+            m_view = view;
+            m_released = AlignDown(uintptr_t(view->Row(0)) + view->stride);
+        }
+#else
+        (void)view;
+        (void)enabled;
+#endif
+    }
+
+    void Converted(uint32_t y) {
+#if defined(__linux__)
+        if (!m_view) {
+            return;
+        }
+        const uintptr_t from = AlignDown(uintptr_t(m_view->Row(y)) + kUnit - 1);
+        if (from + kUnit <= m_released) {
+            madvise(reinterpret_cast<void*>(from), m_released - from, MADV_DONTNEED);
+            m_released = from;
+        }
+#else
+        (void)y;
+#endif
+    }
+
+private:
+    static constexpr uintptr_t kUnit = uintptr_t(2) << 20;
+    static uintptr_t AlignDown(uintptr_t at) { return at & ~(kUnit - 1); }
+
+    const SDibView* m_view = nullptr;
+    uintptr_t m_released = 0;
+};
+
 // Whether `plane` is an 8-bit plane of `view`'s size.
 bool PlaneFits(const CLockedDib& plane, const SDibView& view) {
     return plane.Valid() && plane.View().bitCount == 8 && plane.View().width == view.width &&
@@ -82,7 +128,7 @@ bool PlaneFits(const CLockedDib& plane, const SDibView& view) {
 
 KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SColourTable* colours,
                            uint32_t format, int32_t left, int32_t top, const SPixelTarget* target,
-                           gwqvx_image* image, EDecodePath path) {
+                           gwqvx_image* image, EDecodePath path, bool consumed) {
     std::memset(image, 0, sizeof *image);
     const uint32_t channels = ChannelsOf(format);
     if (channels == 0) {
@@ -149,9 +195,18 @@ KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SCol
         }
     }
     const BgrRowConverter bgrRow = SelectBgrRowConverter(channels == 1 ? 3 : channels, path);
+    CConvertedRows rows(&view, consumed);
+    CConvertedRows alphaRows(alphaView, consumed);
+    CConvertedRows whiteRows(whiteView, consumed);
     for (uint32_t y = 0; bytes != 0 && y < view.height; ++y) {
         ConvertRow(view, y, table, tableCount, alphaView ? alphaView->Row(y) : nullptr,
                    whiteView ? whiteView->Row(y) : nullptr, bgrRow, channels, pixels + y * stride);
+        // Every few rows: a huge page holds many.
+        if ((y & 15) == 15) {
+            rows.Converted(y);
+            alphaRows.Converted(y);
+            whiteRows.Converted(y);
+        }
     }
     image->stride = size_t(stride);
     image->pixels = pixels;

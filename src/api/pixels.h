@@ -42,6 +42,10 @@ constexpr KelvorErrorCode kErrBufferTooSmall = GWQVX_ERR_BUFFER_TOO_SMALL;
 // had, kErrBufferTooSmall when the target cannot hold them (`image` then
 // has the size and the packed stride needed, and no pixels). The rows are
 // converted and mixed on the decode's `path`.
+// With `consumed` (the caller frees the three bitmaps right after the call
+// and reads nothing more from them), the memory of their rows is given back
+// to the system as the rows are converted, so that the picture is not held
+// twice over: afterwards their pixels are undefined.
 KelvorErrorCode ConvertDib(HGLOBAL dib, HGLOBAL alpha, HGLOBAL white, const SColourTable* colours,
                            uint32_t format, int32_t left, int32_t top, const SPixelTarget* target,
-                           gwqvx_image* image, EDecodePath path);
+                           gwqvx_image* image, EDecodePath path, bool consumed = false);

@@ -539,7 +539,7 @@ gwqvx_status DecodeImage(gwqvx_file* file, gwqvx_item item, gwqvx_format format,
                 item == GWQVX_ITEM_FRAME ? LayerColours(*file, palette) : SColourTable{};
             status = Note(*file,
                           Status(ConvertDib(bitmap, transparency, coverage, &colours, format,
-                                            rect.left, rect.top, target, image, file->decodePath)),
+                                            rect.left, rect.top, target, image, file->decodePath, true)),
                           nullptr);
         }
         ReleaseBlock(bitmap);
@@ -884,7 +884,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer(gwqvx_file* file, uint32_t index, gwqv
             const SColourTable colours = LayerColours(*file, file->palette);
             const SRect rect = layer.imageRect;
             status = Status(ConvertDib(bitmap, transparency, 0, &colours, format, rect.left,
-                                       rect.top, nullptr, image, file->decodePath));
+                                       rect.top, nullptr, image, file->decodePath, true));
         }
         ReleaseBlock(bitmap);
         ReleaseBlock(transparency);
@@ -914,7 +914,7 @@ GWQVX_API gwqvx_status gwqvx_decode_layer_mask(gwqvx_file* file, uint32_t index,
         } else {
             const SRect rect = layer.maskRect;
             status = Status(ConvertDib(plane, 0, 0, nullptr, GWQVX_FORMAT_GREY8, rect.left,
-                                       rect.top, nullptr, mask, file->decodePath));
+                                       rect.top, nullptr, mask, file->decodePath, true));
         }
         ReleaseBlock(plane);
         return Note(*file, status, nullptr);

@@ -7,6 +7,7 @@
 #include "assembly/combine_mask.h"
 #include "assembly/composite_layer.h"
 #include "blend/blend_weights.h"
+#include "platform/thread_pool.h"
 
 #include <cstring>
 
@@ -157,9 +158,12 @@ void ClearPadding(const SDibView& canvas) {
 }
 
 // Makes the canvas black where its coverage plane is clear, as painting
-// the first layer onto a new canvas would have left it.
-void ClearUncovered(const SDibView& canvas, const SDibView& plane) {
-    for (uint32_t y = 0; y < canvas.height; ++y) {
+// the first layer onto a new canvas would have left it; a large canvas in
+// bands of rows on up to `threads` threads.
+void ClearUncovered(const SDibView& canvas, const SDibView& plane, uint32_t threads) {
+    const bool large = uint64_t(canvas.width) * canvas.height >= ThreadedPixels();
+    ForEachRowInBands(0, canvas.height, large ? UsableThreads(threads) : 1, [&](int64_t r) {
+        const uint32_t y = uint32_t(r);
         uint8_t* row = canvas.Row(y);
         const uint8_t* alpha = plane.Row(y);
         uint32_t x = 0;
@@ -178,7 +182,7 @@ void ClearUncovered(const SDibView& canvas, const SDibView& plane) {
                 std::memset(row + 3 * x, 0, 3);
             }
         }
-    }
+    });
 }
 
 // The first layer taken as the canvas (see CanTakeAsCanvas): over an
@@ -252,7 +256,7 @@ KelvorErrorCode Flatten(SFlattenState* state, SLayerInfo* layerInfo) {
         if (state->clearPending) {
             const CLockedDib canvas(state->canvas);
             const CLockedDib plane(state->coverage);
-            ClearUncovered(canvas.View(), plane.View());
+            ClearUncovered(canvas.View(), plane.View(), state->threads);
             state->clearPending = 0;
         }
     }

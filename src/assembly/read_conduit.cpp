@@ -336,7 +336,7 @@ KelvorErrorCode CGWReadConduit::PutCompositeWithAlpha(HGLOBAL image, HGLOBAL tra
     const KelvorErrorCode result = PutComposite(image);
     if (transparency && transparency != image) {
         if (result == ERR_NONE && kept) {
-            MergeWithWhite(image, transparency, m_flatten.decodePath);
+            MergeWithWhite(image, transparency, m_flatten.decodePath, m_flatten.threads);
         }
         ReleaseBlock(transparency);
     }
@@ -442,7 +442,7 @@ KelvorErrorCode CGWReadConduit::Finish() {
     const uint8_t greyscale = m_description ? m_description->attributes.greyscale : 0;
     if (m_flatten.coverage) {
         if (m_description && !m_flatten.singleLayer && (depth == 24 || greyscale == 1)) {
-            MergeWithWhite(m_flatten.canvas, m_flatten.coverage, m_flatten.decodePath);
+            MergeWithWhite(m_flatten.canvas, m_flatten.coverage, m_flatten.decodePath, m_flatten.threads);
         }
         m_flatten.coverage = ReleaseBlock(m_flatten.coverage);
     }

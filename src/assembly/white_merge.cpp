@@ -7,6 +7,7 @@
 #include "blend/byte_blocks.h"
 #include "platform/dib.h"
 #include "platform/simd_level.h"
+#include "platform/thread_pool.h"
 
 namespace {
 
@@ -90,8 +91,11 @@ template <uint32_t kBytes> inline void MixPixels16(uint8_t* pixel, const uint8_t
 // Div255Table[255 * 255] = 255 whatever the byte was). The other runs of 16
 // are mixed in vectors with kVector (an opaque pixel's bytes come out as
 // they were: Div255(255 v) = v).
-template <uint32_t kBytes, bool kVector> void MergeBytes(const SPlaneOverlap& o) {
-    for (uint32_t y = 0; y < o.height; ++y) {
+// On up to `threads` threads, in bands of rows.
+template <uint32_t kBytes, bool kVector>
+void MergeBytes(const SPlaneOverlap& o, unsigned threads) {
+    ForEachRowInBands(0, o.height, threads, [&](int64_t row) {
+        const uint32_t y = uint32_t(row);
         uint8_t* pixel = o.image.Row(y);
         const uint8_t* alpha = o.plane.Row(y);
         uint32_t x = 0;
@@ -112,7 +116,7 @@ template <uint32_t kBytes, bool kVector> void MergeBytes(const SPlaneOverlap& o)
             MergePixels<kBytes>(pixel + x * kBytes, alpha + x, 16);
         }
         MergePixels<kBytes>(pixel + x * kBytes, alpha + x, o.width - x);
-    }
+    });
 }
 
 // The merged index of every (index, alpha) pair met so far, in a block of
@@ -180,7 +184,7 @@ void MergeThroughPalette(const SPlaneOverlap& o) {
 
 } // namespace
 
-void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path) {
+void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path, unsigned threads) {
     if (!image || !plane || image == plane) {
         return;
     }
@@ -200,10 +204,13 @@ void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path) {
     const bool vector = false;
     (void)path;
 #endif
+    // A large picture is mixed in bands of rows on the pool's threads.
+    threads = uint64_t(overlap.width) * overlap.height >= ThreadedPixels() ? UsableThreads(threads)
+                                                                            : 1;
     if (img.bitCount == 24) {
-        vector ? MergeBytes<3, true>(overlap) : MergeBytes<3, false>(overlap);
+        vector ? MergeBytes<3, true>(overlap, threads) : MergeBytes<3, false>(overlap, threads);
     } else if (img.bitCount == 8 && IsGreyRamp(img)) {
-        vector ? MergeBytes<1, true>(overlap) : MergeBytes<1, false>(overlap);
+        vector ? MergeBytes<1, true>(overlap, threads) : MergeBytes<1, false>(overlap, threads);
     } else if (img.bitCount == 8) {
         MergeThroughPalette(overlap);
     }

@@ -22,8 +22,12 @@
 // two differ in size only their overlap is mixed. Nothing is changed when
 // either block is not a well-formed DIB, the plane is not 8 bits deep, or
 // the shared arithmetic tables are not built.
-// The reference `path` mixes one byte at a time through the tables.
-void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path = EDecodePath::kFast);
+// The reference `path` mixes one byte at a time through the tables. A large
+// 24-bit or grey picture is mixed on up to `threads` threads (0: as many as
+// the pool has), each row by one of them: the result is the same on any
+// number.
+void MergeWithWhite(HGLOBAL image, HGLOBAL plane, EDecodePath path = EDecodePath::kFast,
+                    unsigned threads = 1);
 
 // Div255Table's entry for x = 0 .. 65025 by adds and shifts, as the
 // merge's vector loops work it out in 16 bits.

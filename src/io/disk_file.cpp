@@ -21,20 +21,23 @@ constexpr uint64_t kMiB = uint64_t(1) << 20;
 // 32-bit process has 2 GiB of addresses for the file, the canvas and the
 // layers together, so that a mapping never costs a decode its memory. On
 // the portable build a view is a private copy, whose every page is fresh
-// memory held as long as the decode: beyond a small file, a window that
-// holds the layer being read costs a fraction of that.
+// memory held as long as the decode: only a file no larger than one window
+// is copied whole, and a larger one is read through a window that holds
+// what the reader is taking (a channel's stream), never the whole file.
 #if defined(_WIN32)
 constexpr uint64_t kLargestWholeView = 256 * kMiB;
 #else
-constexpr uint64_t kLargestWholeView = 16 * kMiB;
+constexpr uint64_t kLargestWholeView = 1 * kMiB;
 #endif
-// The bytes a window is read in at once, and the most it grows to when a
-// reader wants more in view at once (a whole channel, or a large layer's
-// channels inflated together).
+// The bytes a window is read in at once; it grows when a reader wants more
+// in view at once (a whole channel, or a large layer's channels inflated
+// together), up to kLargestWindow. On the portable build it starts just
+// under a MiB: a buffer that small comes in small pages, where a larger one
+// takes whole huge pages of 2 MiB.
 #if defined(_WIN32)
 constexpr uint64_t kWindowBytes = 32 * kMiB;
 #else
-constexpr uint64_t kWindowBytes = 8 * kMiB;
+constexpr uint64_t kWindowBytes = 960 * 1024;
 #endif
 constexpr uint64_t kLargestWindow = sizeof(void*) < 8 ? 128 * kMiB : 512 * kMiB;
 
@@ -250,24 +253,27 @@ bool CKFileDisk::Bring(uint64_t position, uint64_t wanted) {
     }
     const uint64_t length =
         std::min({std::max(wanted, m_windowBytes), rest, kLargestWindow, uint64_t(SIZE_MAX)});
-    // The bytes from `position` that the window holds already stay.
+    // The bytes from `position` that the window holds already stay when it
+    // is large enough; a window that must grow is freed before the larger
+    // one is made, so that the two are never held at once, and every byte is
+    // read again.
     const bool inside = position >= m_viewStart && position < viewEnd;
-    const uint8_t* keptFrom = inside ? m_view + (position - m_viewStart) : nullptr;
-    const uint64_t kept = inside ? viewEnd - position : 0;
-    uint8_t* window = m_window;
+    uint64_t kept = inside ? viewEnd - position : 0;
     if (m_windowCapacity < length) {
-        window = static_cast<uint8_t*>(AllocatePixels(size_t(length)));
-        if (!window) {
+        FreePixels(m_window);
+        m_window = nullptr;
+        m_windowCapacity = 0;
+        m_view = nullptr;
+        m_viewStart = position;
+        m_viewLength = 0;
+        m_window = static_cast<uint8_t*>(AllocatePixels(size_t(length)));
+        if (!m_window) {
             return false;
         }
-    }
-    if (kept > 0) {
-        std::memmove(window, keptFrom, size_t(kept));
-    }
-    if (window != m_window) {
-        FreePixels(m_window);
-        m_window = window;
         m_windowCapacity = length;
+        kept = 0;
+    } else if (kept > 0) {
+        std::memmove(m_window, m_view + (position - m_viewStart), size_t(kept));
     }
     m_view = m_window;
     m_viewStart = position;

@@ -3,7 +3,8 @@
 // first asks for bytes in view: a view of the whole file (a mapping, or on
 // the portable build a private copy) when it is small enough, else a window
 // of it, read from the system in large pieces and moved along as the reader
-// goes. Reads and seeks are then memory copies and arithmetic with exactly
+// goes; the window grows to what a reader asks to have in view at once,
+// and is freed before a larger one is made. Reads and seeks are then memory copies and arithmetic with exactly
 // the results the system's calls give (short reads at the end, seeks past
 // the end, no position before the start or beyond 32 bits), and the readers
 // may take bytes from memory directly (InView).

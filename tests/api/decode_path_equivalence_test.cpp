@@ -17,6 +17,7 @@
 #include "platform/decode_path.h"
 #include "platform/simd_level.h"
 #include "platform/thread_pool.h"
+#include "reader/channels/channel.h"
 #include "reader/channels/inflate_ahead.h"
 #include "support/composite_blocks.h"
 #include "support/first_layer_cases.h"
@@ -75,13 +76,16 @@ SOutcome DecodeAll(const char* path, EDecodePath way) {
 }
 
 // The fast path decodes each file twice: viewed whole, and through a
-// window of a few bytes, which the reader's channels and blocks cross.
+// window of a few bytes, which the reader's channels and blocks cross; raw
+// and run-length channels are then taken in pieces of a few rows.
 void ExpectSameOnBothPaths(CSweepFile& file, const std::vector<uint8_t>& bytes) {
     const char* path = file.Write(bytes);
     const SOutcome reference = DecodeAll(path, EDecodePath::kReference);
     const SOutcome fast = DecodeAll(path, EDecodePath::kFast);
     CKFileDisk::SetWindowing(0, 61);
+    SetChannelPieceBytesForTests(100);
     const SOutcome windowed = DecodeAll(path, EDecodePath::kFast);
+    SetChannelPieceBytesForTests(0);
     CKFileDisk::ResetWindowing();
     for (const SOutcome* o : {&fast, &windowed}) {
         SCOPED_TRACE(o == &fast ? "viewed whole" : "through a window");
@@ -131,16 +135,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Corpus() {
 }
 
 // Each test at 1, 2, 4 and 8 threads, every layer's channels inflated
-// ahead however small: the bytes alone decide every output.
+// ahead however small (on 2 threads, above the bottom layer, two planes at
+// a time, the later ones when the read reaches them): the bytes alone
+// decide every output.
 class DecodePathEquivalence : public ::testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
         SetPoolThreadsForTests(GetParam());
         SetThreadedPixelsForTests(1);
+        SetInflateAheadBytesPerPixelForTests(GetParam() == 2 ? 2 : 0);
     }
     void TearDown() override {
         SetPoolThreadsForTests(0);
         SetThreadedPixelsForTests(0);
+        SetInflateAheadBytesPerPixelForTests(0);
     }
 };
 

@@ -4,6 +4,9 @@
 #include "assembly_test.h"
 #include "blend/blend_tables.h"
 #include "platform/decode_path.h"
+#include "platform/thread_pool.h"
+
+#include <utility>
 
 namespace {
 
@@ -59,14 +62,18 @@ TEST_F(WhiteMergeTest, TheShiftsGiveEveryEntryOfTheTable) {
 
 // Every (byte, alpha) pair on both paths, in rows of whole blocks of 16
 // pixels (opaque, clear and mixed ones) and a rest: pixel x of row y holds
-// x, x + 85 and x + 170 and its alpha is x + y, all modulo 256.
+// x, x + 85 and x + 170 and its alpha is x + y, all modulo 256. On one
+// thread and in bands on four.
 TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
     constexpr uint32_t kWidth = 256 + 16 + 13;
     constexpr uint32_t kHeight = 256;
+    SetPoolThreadsForTests(4);
+    SetThreadedPixelsForTests(1);
     for (EDecodePath path : {EDecodePath::kReference, EDecodePath::kFast}) {
-        for (uint32_t bits : {24u, 8u}) {
+        for (const auto& [bits, threads] : {std::pair{24u, 1u}, {8u, 1u}, {24u, 4u}, {8u, 4u}}) {
             SCOPED_TRACE(::testing::Message() << (path == EDecodePath::kFast ? "fast" : "reference")
-                                              << " path, " << bits << " bits");
+                                              << " path, " << bits << " bits, " << threads
+                                              << " threads");
             const uint32_t bytes = bits / 8;
             HGLOBAL image = MakeDib(kWidth, kHeight, bits, bits == 8 ? 1 : 0);
             HGLOBAL plane = MakeDib(kWidth, kHeight, 8, 1);
@@ -85,7 +92,7 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
                     }
                 }
             }
-            MergeWithWhite(image, plane, path);
+            MergeWithWhite(image, plane, path, threads);
             {
                 CLockedDib target(image);
                 CLockedDib cover(plane);
@@ -104,6 +111,8 @@ TEST_F(WhiteMergeTest, EveryPairMixesByTheFormulaOnBothPaths) {
             GlobalFree(plane);
         }
     }
+    SetPoolThreadsForTests(0);
+    SetThreadedPixelsForTests(0);
 }
 
 TEST_F(WhiteMergeTest, TwentyFourBitMixesEachByte) {

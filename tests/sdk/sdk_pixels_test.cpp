@@ -225,11 +225,12 @@ TEST_F(Sdk, EveryItemIsTheExportsBitmapConverted) {
     }
 }
 
-// A file of several MiB read from disk: new pixels take over the pages of
-// the file's copy (grown for RGBA8, shrunk for RGB8) and hold the same
-// pixels as the exports' picture converted.
+// A file of several MiB read from disk, its picture mixed with white
+// through a plane of several MiB: the rows of the picture and of the plane
+// are given back as they are converted, and the new pixels are the
+// exports' picture converted.
 TEST_F(Sdk, NewPixelsOfALargeFileOnDiskAreThePictureConverted) {
-    const std::vector<uint8_t> bytes = LayeredFileOf(WidePicture(0, 1100, 1100)).Data();
+    const std::vector<uint8_t> bytes = LayeredFileOf(WidePicture(0, 2100, 2100)).Data();
     ASSERT_GT(bytes.size(), size_t(4) << 20);
     CTempFile path(bytes);
     SHandle picture;

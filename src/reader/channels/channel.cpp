@@ -186,7 +186,8 @@ bool PairsWithHeld(const SChannelScratch& scratch, uint16_t code, uint16_t kind,
 
 KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const SDibView& dib,
                               const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
-                              const SChannelHold* hold, EDecodePath path) {
+                              const SChannelHold* hold, EDecodePath path,
+                              uint32_t statedLength) {
     const SChannelRows rows = MapChannelRows(dib, kind, rect);
     // An unfilled bitmap is written whole by a raw or deflate channel that
     // covers it and is decoded in one piece; in every other case it is
@@ -198,7 +199,8 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
     // Only the fast path takes the channel's bytes from a view of the file.
     const EInView inView = path == EDecodePath::kFast
                                ? DecodeChannelInView(file, code, dib, rows, rect, scratch,
-                                                     writesWhole ? unfilled : nullptr, hold)
+                                                     writesWhole ? unfilled : nullptr, hold,
+                                                     statedLength)
                                : EInView::kStepAside;
     if (writesWhole && inView != EInView::kDecoded) {
         FillPixels(dib, *unfilled);
@@ -229,7 +231,7 @@ KelvorErrorCode DecodeChannel(vcKFile& file, uint16_t code, uint16_t kind, const
 
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch, const uint8_t* unfilled,
-                            bool mayHold, EDecodePath path) {
+                            bool mayHold, EDecodePath path, uint32_t statedLength) {
     if (scratch && scratch->held.bitmap &&
         !(path == EDecodePath::kFast && PairsWithHeld(*scratch, code, kind, bitmap, rect))) {
         StoreHeldChannel(*scratch);
@@ -261,7 +263,7 @@ KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL
     const SChannelHold hold{bitmap, kind, mayHold};
     if (decodes && laidOut) {
         result = DecodeChannel(file, code, kind, dib, rect, scratch, unfilled,
-                               scratch ? &hold : nullptr, path);
+                               scratch ? &hold : nullptr, path, statedLength);
     } else if (unfilled && laidOut && dib.bitCount == 24) {
         FillPixels(dib, *unfilled);
     }

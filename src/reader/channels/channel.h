@@ -48,10 +48,22 @@
 //
 // `path` is the decode's: only the fast one takes the bytes from a view of
 // the file, inflates whole and holds channels; both store the same bytes.
+//
+// `statedLength`, when not 0, is the channel's compressed length as its
+// header states it: a file that holds a window of itself brings that many
+// bytes into view for a run-length or deflate channel, not the most its
+// rows could take. It only sizes what is read at once; a wrong length
+// changes nothing the call answers or stores.
 KelvorErrorCode ReadChannel(vcKFile& file, uint16_t code, uint16_t kind, HGLOBAL bitmap,
                             const RECT& rect, SChannelScratch* scratch = nullptr,
                             const uint8_t* unfilled = nullptr, bool mayHold = false,
-                            EDecodePath path = EDecodePath::kFast);
+                            EDecodePath path = EDecodePath::kFast, uint32_t statedLength = 0);
 
 // Stores the channel `scratch` holds, if any, into its bitmap, and ends it.
 void StoreHeldChannel(SChannelScratch& scratch);
+
+// For tests, which want channels taken in many small pieces: the most
+// bytes of raw rows read at once when the view does not hold the whole
+// channel (at least one row's are read), and of a run-length channel asked
+// for in view at once, in the whole process; 0 restores the decode's own.
+void SetChannelPieceBytesForTests(uint64_t bytes);

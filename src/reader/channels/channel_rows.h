@@ -72,6 +72,9 @@ enum class EInView {
 // With `hold` (and a shared scratch), a deflate channel is stored together
 // with the channel the scratch holds (the caller has seen that they pair),
 // or held itself when hold->mayHold, or stored.
+// `statedLength` (0: unknown) is what the channel's header says its data
+// takes: a compressed channel asks for that much in view (see ReadChannel).
 EInView DecodeChannelInView(vcKFile& file, uint16_t code, const SDibView& dib,
                             const SChannelRows& rows, const RECT& rect, SChannelScratch* scratch,
-                            const uint8_t* fill, const SChannelHold* hold);
+                            const uint8_t* fill, const SChannelHold* hold,
+                            uint32_t statedLength = 0);

@@ -7,11 +7,6 @@
 
 namespace {
 
-// A scratch block has room for a bitmap header beside its channel's bytes:
-// the same size as a plane of that channel, so that the blocks of the one
-// serve the other when freed blocks are used again (CBlockReuse).
-constexpr uint64_t kHeaderRoom = 4096;
-
 void FreeLocked(HGLOBAL& handle, uint8_t*& bytes) {
     if (bytes) {
         GlobalUnlock(handle);
@@ -28,10 +23,12 @@ uint8_t* ScratchBytes(SChannelScratch& scratch, uint64_t size) {
     }
     FreeLocked(scratch.handle, scratch.bytes);
     scratch.size = 0;
-    if (size > SIZE_MAX - kHeaderRoom || !AdmitBlock(size + kHeaderRoom)) {
+    // Exactly the bytes asked for: a large block is mapped in whole huge
+    // pages, and a channel's rows are often a whole number of them.
+    if (size > SIZE_MAX || !AdmitBlock(size)) {
         return nullptr;
     }
-    scratch.handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size + kHeaderRoom));
+    scratch.handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size));
     scratch.bytes = scratch.handle ? static_cast<uint8_t*>(GlobalLock(scratch.handle)) : nullptr;
     if (!scratch.bytes) {
         FreeLocked(scratch.handle, scratch.bytes);

@@ -27,7 +27,7 @@ CGlobalBlock MakeBitmap(int64_t width, int64_t height, uint16_t depth, uint8_t g
 } // namespace
 
 void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
-                       const SChannelTarget& target, bool mayHold) {
+                       const SChannelTarget& target, bool mayHold, uint32_t statedLength) {
     const int64_t width = int64_t(target.bounds.right) - target.bounds.left;
     const int64_t height = int64_t(target.bounds.bottom) - target.bounds.top;
     if (width < 0 || height < 0) {
@@ -47,7 +47,8 @@ void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind
         }
     }
     RaiseIfError(ReadChannel(*context.file, code, kind, target.bitmap->Handle(), target.placement,
-                             context.scratch, unfilled, mayHold, context.decodePath));
+                             context.scratch, unfilled, mayHold, context.decodePath,
+                             statedLength));
 }
 
 void PassChannelRows(const SReadContext& context, uint16_t code, uint16_t kind,

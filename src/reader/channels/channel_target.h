@@ -31,8 +31,11 @@ struct SChannelTarget {
 // With `mayHold`, the channel may be left held in the read's scratch for
 // the next one (ReadChannel): the caller then stores what is held
 // (StoreHeldChannel) before the bitmap is read or freed.
+// `statedLength` is the channel's compressed length as stored (0: not
+// known), see ReadChannel.
 void DecodeChannelInto(const SReadContext& context, uint16_t code, uint16_t kind,
-                       const SChannelTarget& target, bool mayHold = false);
+                       const SChannelTarget& target, bool mayHold = false,
+                       uint32_t statedLength = 0);
 
 // Decodes the channel data at the file's position into a one-pixel scratch
 // bitmap of the target's depth and drops it: every row of the placement is

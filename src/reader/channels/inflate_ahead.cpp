@@ -17,28 +17,75 @@ namespace {
 std::atomic<uint64_t> g_taken{0};
 std::atomic<uint64_t> g_inflated{0};
 
+// The bottom layer is read before anything is painted: its four planes
+// (a 24-bit layer's colours and transparency) inflate together. Above it,
+// beside the picture painted so far, three: the colours together, the
+// transparency after them.
+constexpr uint64_t kBottomBytesPerPixel = 4;
+constexpr uint64_t kAheadBytesPerPixel = 3;
+std::atomic<uint64_t> g_aheadBytesPerPixel{kAheadBytesPerPixel};
+
 constexpr uint32_t kSubBlockHeader = 10;
 constexpr uint64_t kLargestStream = uint64_t(1) << 31;
 constexpr uint32_t kChannelChunkMinimum = 16;
 constexpr uint16_t kChannelBlockId = 5;
-
-// A stream found in view, before it is inflated.
-struct SFound {
-    uint64_t offset; // from the position
-    uint32_t length;
-};
 
 void FreeStream(SAheadStream& stream) {
     if (stream.handle) {
         GlobalUnlock(stream.handle);
         ReleaseBlock(stream.handle);
     }
+    stream.handle = 0;
     stream.bytes = nullptr;
+    stream.pending = false;
 }
 
-} // namespace
-
-namespace {
+// Inflates the group of pending streams from streams[first] on, whose
+// first byte is at `view`, with `available` bytes in view from there: the
+// streams after it that lie in view, as long as their blocks fit the cap
+// together. A group of one stream is left to the read. Every block is made
+// on this thread, where the read's memory is counted.
+void InflateGroup(SInflatedAhead& ahead, size_t first, const uint8_t* view, uint64_t available) {
+    std::vector<SAheadStream>& streams = ahead.streams;
+    const uint64_t base = streams[first].position;
+    size_t end = first;
+    uint64_t bytes = 0;
+    while (end < streams.size() && streams[end].pending &&
+           streams[end].position + streams[end].length - base <= available &&
+           (end == first || bytes + streams[end].size <= ahead.cap)) {
+        bytes += streams[end].size;
+        ++end;
+    }
+    if (end - first < 2 || MemoryLimited()) {
+        for (size_t i = first; i < end; ++i) {
+            streams[i].pending = false;
+        }
+        return;
+    }
+    for (size_t i = first; i < end; ++i) {
+        SAheadStream& stream = streams[i];
+        stream.pending = false;
+        stream.handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.size));
+        stream.bytes = stream.handle ? static_cast<uint8_t*>(GlobalLock(stream.handle)) : nullptr;
+        if (!stream.bytes) {
+            for (size_t j = first; j <= i; ++j) {
+                FreeStream(streams[j]);
+            }
+            return;
+        }
+    }
+    g_inflated.fetch_add(end - first, std::memory_order_relaxed);
+    RunTasks(end - first, ahead.threads, [&](size_t i) {
+        SAheadStream& stream = streams[first + i];
+        stream.clean = InflateWholeStream(view + (stream.position - base), stream.length,
+                                          stream.bytes, size_t(stream.size), &stream.consumed);
+    });
+    for (size_t i = first; i < end; ++i) {
+        if (!streams[i].clean) {
+            FreeStream(streams[i]);
+        }
+    }
+}
 
 void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wanted,
                     const std::function<uint64_t(uint16_t type, uint16_t kind)>& inflatedSize,
@@ -62,7 +109,6 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         view = file.InView(&available, std::max(end, guess));
         return view && end <= available;
     };
-    std::vector<SFound> found;
     uint64_t at = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (!have(at + kSubBlockHeader + 4) || std::memcmp(view + at, "~BK", 4) != 0 ||
@@ -73,7 +119,8 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         if (chunkLength < kChannelChunkMinimum || !have(at + kSubBlockHeader + chunkLength)) {
             break;
         }
-        // Read before the view may move to hold the stream.
+        // Taken before the view is asked for more: a window that grows
+        // moves its bytes.
         const uint8_t* chunk = view + at + kSubBlockHeader;
         const uint32_t length = LoadU32(chunk + 4);
         const uint16_t type = LoadU16(chunk + 12);
@@ -90,8 +137,8 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         // makes at most 1032 bytes of each), nor for more than the decoder
         // inflates whole.
         if (size > 0 && size <= kLargestStream && size <= uint64_t(length) * 1032 + 1024) {
-            ahead.streams.push_back(SAheadStream{start + data, size, 0, nullptr, 0, false});
-            found.push_back(SFound{data, length});
+            ahead.streams.push_back(
+                SAheadStream{start + data, size, length, true, 0, nullptr, 0, false});
         }
         at = data + length;
     }
@@ -99,27 +146,9 @@ void FindAndInflate(vcKFile& file, uint32_t count, unsigned threads, uint64_t wa
         ahead.streams.clear();
         return;
     }
-    // Every block is made on this thread, where the read's memory is counted.
-    for (SAheadStream& stream : ahead.streams) {
-        stream.handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.size));
-        stream.bytes = stream.handle ? static_cast<uint8_t*>(GlobalLock(stream.handle)) : nullptr;
-        if (!stream.bytes) {
-            ReleaseInflatedAhead(ahead);
-            return;
-        }
-    }
-    g_inflated.fetch_add(ahead.streams.size(), std::memory_order_relaxed);
-    RunTasks(ahead.streams.size(), threads, [&](size_t i) {
-        SAheadStream& stream = ahead.streams[i];
-        stream.clean = InflateWholeStream(view + found[i].offset, found[i].length, stream.bytes,
-                                          size_t(stream.size), &stream.consumed);
-    });
-    for (SAheadStream& stream : ahead.streams) {
-        if (!stream.clean) {
-            FreeStream(stream);
-            stream.handle = 0;
-        }
-    }
+    ahead.threads = threads;
+    const uint64_t first = ahead.streams.front().position - start;
+    InflateGroup(ahead, 0, view + first, available - first);
 }
 
 } // namespace
@@ -132,10 +161,20 @@ uint64_t InflatedAheadTaken() {
     return g_taken.load(std::memory_order_relaxed);
 }
 
-void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t wanted,
+uint64_t InflateAheadBytesPerPixel(bool bottomLayer) {
+    const uint64_t above = g_aheadBytesPerPixel.load(std::memory_order_relaxed);
+    return bottomLayer ? std::max(above, kBottomBytesPerPixel) : above;
+}
+
+void SetInflateAheadBytesPerPixelForTests(uint64_t bytes) {
+    g_aheadBytesPerPixel.store(bytes ? bytes : kAheadBytesPerPixel, std::memory_order_relaxed);
+}
+
+void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t wanted, uint64_t cap,
                   const std::function<uint64_t(uint16_t type, uint16_t kind)>& inflatedSize,
                   SInflatedAhead& ahead) {
     ReleaseInflatedAhead(ahead);
+    ahead.cap = cap;
     // Whatever goes wrong here, the read goes on in order as if nothing had
     // been tried.
     try {
@@ -146,10 +185,23 @@ void InflateAhead(vcKFile& file, uint32_t count, unsigned threads, uint64_t want
 }
 
 HGLOBAL TakeInflatedAhead(SInflatedAhead& ahead, uint64_t position, uint64_t size,
-                          uint64_t available, uint8_t** bytes, size_t* consumed) {
-    for (SAheadStream& stream : ahead.streams) {
-        if (stream.handle && stream.position == position && stream.size == size &&
-            stream.consumed <= available) {
+                          const uint8_t* view, uint64_t available, uint8_t** bytes,
+                          size_t* consumed) {
+    for (size_t i = 0; i < ahead.streams.size(); ++i) {
+        SAheadStream& stream = ahead.streams[i];
+        if (stream.position != position || stream.size != size) {
+            continue;
+        }
+        if (stream.pending && view) {
+            try {
+                InflateGroup(ahead, i, view, available);
+            } catch (...) {
+                ReleaseInflatedAhead(ahead);
+                return 0;
+            }
+        }
+        stream.pending = false;
+        if (stream.handle && stream.consumed <= available) {
             const HGLOBAL handle = stream.handle;
             *bytes = stream.bytes;
             stream.handle = 0;
@@ -165,7 +217,6 @@ HGLOBAL TakeInflatedAhead(SInflatedAhead& ahead, uint64_t position, uint64_t siz
 void ReleaseInflatedAhead(SInflatedAhead& ahead) {
     for (SAheadStream& stream : ahead.streams) {
         FreeStream(stream);
-        stream.handle = 0;
     }
     ahead.streams.clear();
 }

@@ -39,7 +39,8 @@ void ReadOneChannel(const SReadContext& context, SLayerInfo& layer,
     SChannelTarget target{};
     if (LayerChannelTarget(context, layer, placement, bitmaps, channel.type, &target)) {
         if (DecodesLayerPixels(context)) {
-            DecodeChannelInto(context, context.compression, channel.kind, target, more);
+            DecodeChannelInto(context, context.compression, channel.kind, target, more,
+                              channel.compressedLength);
         } else {
             layer.storedBitmaps |= StoredBitmapBit(target, &bitmaps.image, &bitmaps.transparency);
             PassChannelData(context, channel.compressedLength, next, kBlockHeaderSize,
@@ -79,10 +80,12 @@ public:
             return;
         }
         // The first channel's header; the view is asked for more as the
-        // layer's channels are found.
+        // layer's channels are found. The streams waiting at once take no
+        // more than a few planes of the layer.
         const uint64_t wanted = 65536;
+        const uint64_t cap = pixels * InflateAheadBytesPerPixel(context.layerNumber <= 1);
         InflateAhead(
-            *context.file, count, threads, wanted,
+            *context.file, count, threads, wanted, cap,
             [&](uint16_t type, uint16_t) -> uint64_t {
                 SChannelTarget target{};
                 if (!LayerChannelTarget(context, layer, placement, bitmaps, type, &target) ||
