@@ -222,6 +222,20 @@ TEST_F(LargeBlocksTest, FileCopiesPixelBuffersAndGlobalBlocksShareTheKeptBlocks)
     EXPECT_EQ(KeptLargeBlocks().count, 1u) << "small ones come from the heap";
 }
 
+// A read's window and the channel pieces it works on are just under a
+// megabyte; from the C heap, each thread's arena would keep them after the
+// thread ends, so that a host decoding on many fresh threads grows.
+TEST_F(LargeBlocksTest, BuffersOfHalfAMegabyteOnAreLargeBlocks) {
+    void* window = AllocatePixels(960 * 1024);
+    HGLOBAL piece = GlobalAlloc(GMEM_MOVEABLE, 512 * 1024);
+    FreePixels(window);
+    GlobalFree(piece);
+    EXPECT_EQ(KeptLargeBlocks().count, 2u);
+    FreePixels(AllocatePixels(512 * 1024 - 65));
+    GlobalFree(GlobalAlloc(GMEM_MOVEABLE, 512 * 1024 - 1));
+    EXPECT_EQ(KeptLargeBlocks().count, 2u) << "smaller ones come from the heap";
+}
+
 // Threads taking and letting go of blocks of many sizes, through each of
 // the allocator's users: no block is handed to two at once (each thread's
 // marks survive until it lets go), zeroed ones are zero, and after the

@@ -5,15 +5,15 @@
 // lives. Blocks never move, so a lock only counts. A request above 2 GiB
 // fails as it would on the 32-bit platform.
 //
-// Large blocks (canvases, layers, planes: a megabyte or more) come from
-// the process's one allocator of large memory (see large_blocks.h), which
-// keeps those freed for the next request they fit. None comes from the C
-// heap: its per-thread arenas keep what they once held, so that many
-// threads decoding large pictures would leave hundreds of megabytes
-// resident after they end. Small blocks come from the C heap, which hands
-// freed memory out again without new faults. Memory is taken and given
-// back outside the table's lock, so that threads making blocks do not wait
-// on each other's faults and zeroing.
+// Large blocks (canvases, layers, planes, the channel data a read works
+// on: half a megabyte or more) come from the process's one allocator of
+// large memory (see large_blocks.h), which keeps those freed for the next
+// request they fit. None comes from the C heap: its per-thread arenas keep
+// what they once held, so that many threads decoding large pictures would
+// leave hundreds of megabytes resident after they end. Small blocks come
+// from the C heap, which hands freed memory out again without new faults.
+// Memory is taken and given back outside the table's lock, so that threads
+// making blocks do not wait on each other's faults and zeroing.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +29,7 @@ namespace {
 
 constexpr size_t kLargestBlock = size_t(1) << 31;
 // Blocks from this size on come from the large-block allocator.
-constexpr size_t kMappedBlock = size_t(1) << 20;
+constexpr size_t kMappedBlock = size_t(512) << 10;
 
 struct SBlock {
     void* memory;

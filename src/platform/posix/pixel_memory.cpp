@@ -1,7 +1,8 @@
-// Pixel buffers on POSIX: small ones from the C heap, those of a megabyte
-// or more from the large-block allocator (see large_blocks.h), which keeps
-// those freed for the next large buffer or block. A header in front of the
-// pixels says which, and how much was mapped.
+// Pixel buffers on POSIX: small ones from the C heap, those of half a
+// megabyte or more (a file's read window among them) from the large-block
+// allocator (see large_blocks.h), which keeps those freed for the next
+// large buffer or block. A header in front of the pixels says which, and
+// how much was mapped.
 #include "platform/pixel_memory.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace {
 constexpr size_t kHeader = 64; // keeps the pixels 64-byte aligned
 // Buffers from this size on (header included) are large blocks: the C
 // heap's per-thread arenas would keep them after their threads end.
-constexpr size_t kMappedPixels = size_t(1) << 20;
+constexpr size_t kMappedPixels = size_t(512) << 10;
 constexpr uint32_t kFromHeap = 1;
 constexpr uint32_t kMapped = 2;
 
