@@ -3,8 +3,8 @@
 // pixels (24 bits, three layers with transparency, every compression), in
 // rounds of fresh threads. After each round, with every thread joined and
 // no block of the library live, it prints the process's resident size, the
-// most it held, what the C library's heaps hold (free or not) in MB, and
-// the number of large mappings parked for the next decode, so that memory
+// most it held, what the C library's heaps hold (free or not) and what the
+// large-block allocator keeps for the next decode, in MB, so that memory
 // kept by the threads' heaps, or growing from round to round, shows.
 //   thread_memory_probe [ROUNDS]
 #include <cstdint>
@@ -80,8 +80,9 @@ double HeapMegabytes() {
 }
 
 void PrintRound(const char* round) {
-    std::printf("%-6s %12.1f %10.1f %10.1f %8zu %6zu\n", round, StatusMegabytes("VmRSS"),
-                StatusMegabytes("VmHWM"), HeapMegabytes(), gwqvx::testing::ParkedMappings(),
+    std::printf("%-6s %12.1f %10.1f %10.1f %8.1f %6zu\n", round, StatusMegabytes("VmRSS"),
+                StatusMegabytes("VmHWM"), HeapMegabytes(),
+                double(gwqvx::testing::KeptLargeBlocks().bytes) / (1024.0 * 1024.0),
                 gwqvx::testing::LiveGlobalBlocks());
 }
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         files.push_back(std::make_unique<CTempFile>(LargeFile(i)));
     }
     std::printf("%-6s %12s %10s %10s %8s %6s\n", "round", "resident MB", "peak MB", "heaps MB",
-                "parked", "live");
+                "kept MB", "live");
     PrintRound("before");
     int failures = 0;
     for (int round = 1; round <= rounds; ++round) {

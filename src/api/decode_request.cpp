@@ -6,7 +6,6 @@
 
 #include "blend/blend_tables.h"
 #include "io/disk_file.h"
-#include "platform/block_reuse.h"
 #include "platform/global_block.h"
 #include "platform/kelvor_error.h"
 
@@ -108,8 +107,6 @@ KelvorErrorCode RunDecodeRequest(SDecodeRequest& request, vcKFile* file, VHostDe
                                  EBlockPause pause) {
     request.description.formatInfo.options = kDecodeOptions;
     request.conduit.SetFormatOptions(kDecodeOptions);
-    // Each layer's blocks take over the pages of the last one's.
-    CBlockReuse reuse;
     return RunReader(request.conduit, request.state, file, decoder, pause);
 }
 

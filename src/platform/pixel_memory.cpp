@@ -36,11 +36,4 @@ void FreePixels(void* pixels) {
     }
 }
 
-CPageRecycling::CPageRecycling() = default;
-CPageRecycling::~CPageRecycling() = default;
-
-bool RecyclePages(void*, size_t) {
-    return false;
-}
-
 #endif // _WIN32

@@ -30,15 +30,14 @@ void FailNthGlobalAlloc(uint64_t n);
 // until FailNthGlobalAlloc or this function is called with 0.
 void FailGlobalAllocsFrom(uint64_t n);
 
-// Number of large freed blocks this thread's CBlockReuse keeps right now.
-size_t KeptGlobalBlocks();
-
-// Number of large mappings parked for reuse right now, and a switch for
-// tests that watch memory being unmapped: with parking off, a mapping let
-// go is unmapped at once (and turning it off unmaps every parked one).
-// Parking is on when the process starts.
-size_t ParkedMappings();
-void SetMappingParking(bool on);
+// The large blocks (POSIX: large global blocks, pixel buffers, file
+// copies) let go and kept for reuse right now, and a way to unmap them all.
+struct SKeptLargeBlocks {
+    size_t count;
+    size_t bytes;
+};
+SKeptLargeBlocks KeptLargeBlocks();
+void UnmapKeptLargeBlocks();
 
 // Number of GlobalFree, GlobalLock, GlobalUnlock or GlobalSize calls made
 // with a handle that was not alive (a double free, for instance).

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "platform/block_reuse.h"
 #include "platform/dib.h"
 #include "platform/testing.h"
 #include "reader/channel_fixture.h"
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SBitmapCase>& info) { return info.param.name; });
 
 // A bitmap with a fill, made in memory that held other bytes (a large
-// block freed and taken again inside a CBlockReuse scope), is the same
+// block freed and taken again by the next block of its size), is the same
 // block byte for byte as one made in fresh memory: header, colour table,
 // pixels and row ends.
 TEST(ChannelBitmap, AFilledBitmapInUsedMemoryIsTheSameAsInFreshMemory) {
@@ -105,7 +104,7 @@ TEST(ChannelBitmap, AFilledBitmapInUsedMemoryIsTheSameAsInFreshMemory) {
         ASSERT_GE(size, size_t(4) << 20) << "large enough to be kept";
         CBitmap used;
         {
-            const CBlockReuse reuse;
+            gwqvx::testing::UnmapKeptLargeBlocks(); // so that the block below is taken
             HGLOBAL before = GlobalAlloc(GMEM_MOVEABLE, size);
             void* memory = GlobalLock(before);
             ASSERT_NE(memory, nullptr);

@@ -1,6 +1,6 @@
 // Global memory of the portable build: zero fill, lock counts, handle
-// identity, freeing, sizes, the 2 GiB limit, injected failures, and large
-// blocks kept for reuse.
+// identity, freeing, sizes, the 2 GiB limit and injected failures (large
+// blocks kept for reuse: large_blocks_test.cpp).
 
 #include <cstring>
 #include <set>
@@ -8,14 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/block_reuse.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
-#include "support/mapped_memory.h"
 
 namespace {
-
-using qvxtest::Mapped;
 
 using gwqvx::testing::FailNthGlobalAlloc;
 using gwqvx::testing::GlobalAllocCalls;
@@ -204,74 +200,6 @@ TEST_F(GlobalMemoryTest, PeakBytesFollowTheMostHeldAtOnce) {
     GlobalFree(c);
     gwqvx::testing::ResetPeakGlobalBytes();
     EXPECT_EQ(gwqvx::testing::PeakGlobalBytes(), base);
-}
-
-// Inside a CBlockReuse scope a freed large block is taken by the next
-// request it holds, zeroed again when that one asks for zeros, and cut to
-// its length; one too small for the request is not taken but given back,
-// two at most are kept, and what is kept is given back when the scope ends. Small blocks
-// and blocks freed outside a scope are not kept.
-TEST_F(GlobalMemoryTest, AFreedLargeBlockIsTakenAgainInsideAScope) {
-    const qvxtest::CMappingParkingOff parkingOff;
-    constexpr size_t kMiB = size_t(1) << 20;
-    auto freeFilled = [](size_t bytes) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        void* memory = GlobalLock(block);
-        std::memset(memory, 0x5A, bytes);
-        GlobalUnlock(block);
-        GlobalFree(block);
-        return memory;
-    };
-    auto addressOf = [](HGLOBAL block) {
-        void* memory = GlobalLock(block);
-        GlobalUnlock(block);
-        return memory;
-    };
-    const void* kept = nullptr;
-    {
-        const CBlockReuse reuse;
-        void* first = freeFilled(9 * kMiB);
-        HGLOBAL zeroed = GlobalAlloc(GHND, 5 * kMiB + 7);
-        EXPECT_EQ(addressOf(zeroed), first) << "a smaller request takes the larger block";
-        EXPECT_TRUE(AllBytesAre(zeroed, 0));
-        EXPECT_FALSE(Mapped(static_cast<uint8_t*>(first) + 8 * kMiB, kMiB)) << "cut to its length";
-
-        void* small = freeFilled(6 * kMiB);
-        HGLOBAL same = GlobalAlloc(GMEM_MOVEABLE, 6 * kMiB);
-        EXPECT_EQ(addressOf(same), small);
-        small = freeFilled(6 * kMiB);
-        HGLOBAL larger = GlobalAlloc(GHND, 7 * kMiB);
-        EXPECT_NE(addressOf(larger), small) << "a block too small is not taken";
-        EXPECT_EQ(gwqvx::testing::KeptGlobalBlocks(), 0u)
-            << "but given back before fresh memory is taken";
-
-        HGLOBAL three[3];
-        void* memory[3];
-        for (int i = 0; i < 3; ++i) {
-            three[i] = GlobalAlloc(GMEM_MOVEABLE, 5 * kMiB);
-            memory[i] = addressOf(three[i]);
-        }
-        for (HGLOBAL block : three) {
-            GlobalFree(block);
-        }
-        void* a = memory[0];
-        void* b = memory[1];
-        void* c = memory[2];
-        EXPECT_FALSE(Mapped(a, 5 * kMiB)) << "the oldest of three is given back";
-        EXPECT_TRUE(Mapped(b, 5 * kMiB) && Mapped(c, 5 * kMiB));
-        kept = b;
-        void* tiny = freeFilled(64);
-        HGLOBAL heap = GlobalAlloc(GMEM_MOVEABLE, 64);
-        EXPECT_NE(addressOf(heap), b);
-        EXPECT_NE(addressOf(heap), c);
-        (void)tiny;
-        for (HGLOBAL block : {zeroed, larger, same, heap}) {
-            GlobalFree(block);
-        }
-    }
-    EXPECT_FALSE(Mapped(kept, 5 * kMiB)) << "the scope's end gives the kept blocks back";
-    void* outside = freeFilled(5 * kMiB);
-    EXPECT_FALSE(Mapped(outside, 5 * kMiB)) << "no scope keeps nothing";
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 // read, and a mapped page past the new end would kill the process with
 // SIGBUS where a read simply comes up short. Each view's length is kept for
 // munmap in a fixed table (no allocation: a full table refuses the view,
-// and the file is then read through the system). A view let go while a
-// pixel buffer is wanted next hands its pages on (CPageRecycling).
+// and the file is then read through the system). A large copy is a block of
+// the large-block allocator: let go, its pages serve the next large block
+// or pixel buffer.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -18,8 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/pixel_memory.h"
-#include "platform/posix/huge_mapping.h"
+#include "platform/posix/large_blocks.h"
 #include "platform/win32.h"
 
 namespace {
@@ -73,8 +73,8 @@ bool CopyFile(int descriptor, uint8_t* to, size_t length) {
 void* MapCopy(size_t* length) {
     if (*length >= 2 * kHugePage) {
         const size_t bytes = *length;
-        *length = HugePageLength(bytes);
-        auto* view = static_cast<uint8_t*>(TakeHugeMapping(bytes, false));
+        *length = LargeBlockLength(bytes);
+        auto* view = static_cast<uint8_t*>(TakeLargeBlock(bytes, false));
         if (view) {
             std::memset(view + bytes, 0, *length - bytes);
         }
@@ -83,6 +83,16 @@ void* MapCopy(size_t* length) {
     void* view =
         ::mmap(nullptr, *length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return view == MAP_FAILED ? nullptr : view;
+}
+
+// Lets go of a copy of MapCopy that is `length` bytes long: a large one,
+// made writable again, is kept for the next large block.
+void UnmapCopy(void* view, size_t length) {
+    if (length >= 2 * kHugePage && ::mprotect(view, length, PROT_READ | PROT_WRITE) == 0) {
+        KeepOrUnmapLargeBlock(view, length);
+    } else {
+        ::munmap(view, length);
+    }
 }
 
 } // namespace
@@ -130,7 +140,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         return nullptr;
     }
     if (!CopyFile(Descriptor(mapping), static_cast<uint8_t*>(view), length)) {
-        ReleaseHugeMapping(view, mapped); // shorter than it said, or unreadable
+        UnmapCopy(view, mapped); // shorter than it said, or unreadable
         SetLastError(ERROR_READ_FAULT);
         return nullptr;
     }
@@ -143,7 +153,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
             return view;
         }
     }
-    ReleaseHugeMapping(view, mapped);
+    UnmapCopy(view, mapped);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
 }
@@ -166,9 +176,6 @@ BOOL UnmapViewOfFile(const void* view) {
         length = found->length;
         *found = SView{nullptr, 0};
     }
-    if (RecyclePages(const_cast<void*>(view), length)) {
-        return TRUE; // its pages become the next pixel buffer
-    }
-    ReleaseHugeMapping(const_cast<void*>(view), length);
+    UnmapCopy(const_cast<void*>(view), length);
     return TRUE;
 }

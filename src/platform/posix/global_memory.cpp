@@ -5,125 +5,37 @@
 // lives. Blocks never move, so a lock only counts. A request above 2 GiB
 // fails as it would on the 32-bit platform.
 //
-// Large blocks (canvases, layers, planes: a megabyte or more) are mappings
-// of their own, aligned to 2 MiB and, from 2 MiB on, marked for huge pages:
-// fresh memory then costs one fault per 2 MiB instead of one per 4 KiB.
-// Inside a CBlockReuse scope, such a block freed is kept for the next
-// request that fits it; otherwise its mapping is parked for a later one
-// (see huge_mapping.h). None comes from the C heap: its per-thread arenas
-// keep what they once held, so that many threads decoding large pictures
-// would leave hundreds of megabytes resident after they end. Small blocks
-// come from the C heap, which hands freed memory out again without new
-// faults.
-#include <sys/mman.h>
-
+// Large blocks (canvases, layers, planes, the channel data a read works
+// on: half a megabyte or more) come from the process's one allocator of
+// large memory (see large_blocks.h), which keeps those freed for the next
+// request they fit. None comes from the C heap: its per-thread arenas keep
+// what they once held, so that many threads decoding large pictures would
+// leave hundreds of megabytes resident after they end. Small blocks come
+// from the C heap, which hands freed memory out again without new faults.
+// Memory is taken and given back outside the table's lock, so that threads
+// making blocks do not wait on each other's faults and zeroing.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/block_reuse.h"
 #include "platform/decode_limits.h"
-#include "platform/posix/huge_mapping.h"
+#include "platform/posix/large_blocks.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
 namespace {
 
 constexpr size_t kLargestBlock = size_t(1) << 31;
-// Blocks from this size on are mapped on their own.
-constexpr size_t kMappedBlock = size_t(1) << 20;
-
-// The large blocks a CBlockReuse of this thread keeps: whole mappings and
-// their lengths. Kept blocks are no longer in the heap's table.
-struct SKeptBlocks {
-    static constexpr int kMost = 2;
-    int scopes = 0;
-    int count = 0;
-    void* memory[kMost] = {};
-    size_t length[kMost] = {};
-};
-
-thread_local SKeptBlocks t_kept;
-
-void UnmapLargeBlock(void* memory, size_t bytes) {
-    ReleaseHugeMapping(memory, HugePageLength(bytes));
-}
-
-// Keeps a freed large block of `bytes` bytes for reuse, the oldest kept
-// one making room; false outside a scope.
-bool KeepLargeBlock(void* memory, size_t bytes) {
-    SKeptBlocks& kept = t_kept;
-    if (kept.scopes == 0) {
-        return false;
-    }
-    if (kept.count == SKeptBlocks::kMost) {
-        ReleaseHugeMapping(kept.memory[0], kept.length[0]);
-        kept.memory[0] = kept.memory[1];
-        kept.length[0] = kept.length[1];
-        kept.count = 1;
-    }
-    kept.memory[kept.count] = memory;
-    kept.length[kept.count] = HugePageLength(bytes);
-    ++kept.count;
-    return true;
-}
-
-// The smallest kept block that holds `bytes` bytes, cut to the length a
-// fresh one would have; null when none does.
-void* TakeKeptBlock(size_t bytes) {
-    SKeptBlocks& kept = t_kept;
-    const size_t length = HugePageLength(bytes);
-    int best = -1;
-    for (int i = 0; i < kept.count; ++i) {
-        if (kept.length[i] >= length && (best < 0 || kept.length[i] < kept.length[best])) {
-            best = i;
-        }
-    }
-    if (best < 0) {
-        return nullptr;
-    }
-    void* memory = kept.memory[best];
-    if (kept.length[best] > length) {
-        ::munmap(static_cast<uint8_t*>(memory) + length, kept.length[best] - length);
-    }
-    for (int i = best; i + 1 < kept.count; ++i) {
-        kept.memory[i] = kept.memory[i + 1];
-        kept.length[i] = kept.length[i + 1];
-    }
-    --kept.count;
-    return memory;
-}
-
-void GiveBackKeptBlocks() {
-    SKeptBlocks& kept = t_kept;
-    for (int i = 0; i < kept.count; ++i) {
-        ReleaseHugeMapping(kept.memory[i], kept.length[i]);
-    }
-    kept.count = 0;
-}
-
-// Memory for a large block: a kept one (zeroed here when asked for), or a
-// mapping of the process's own. Blocks kept that do not fit are given back
-// first, so that they never add to the memory a decode holds.
-void* MapLargeBlock(size_t bytes, bool zeroed) {
-    void* memory = TakeKeptBlock(bytes);
-    if (memory) {
-        if (zeroed) {
-            std::memset(memory, 0, bytes);
-        }
-        return memory;
-    }
-    GiveBackKeptBlocks();
-    return TakeHugeMapping(bytes, zeroed);
-}
+// Blocks from this size on come from the large-block allocator.
+constexpr size_t kMappedBlock = size_t(512) << 10;
 
 struct SBlock {
     void* memory;
     size_t size;
     uint32_t locks;
-    bool mapped; // from MapLargeBlock
+    bool mapped; // from TakeLargeBlock
 };
 
 struct SGlobalHeap {
@@ -162,43 +74,54 @@ SBlock* Find(SGlobalHeap& heap, HGLOBAL handle) {
     return &found->second;
 }
 
+// Gives back the memory of a block that never entered the table, or left it.
+void FreeBlockMemory(void* memory, size_t bytes, bool mapped) {
+    if (mapped) {
+        KeepOrUnmapLargeBlock(memory, LargeBlockLength(bytes));
+    } else {
+        std::free(memory);
+    }
+}
+
 } // namespace
 
 extern "C" {
 
 HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
+    // The memory is had before the table's lock is taken, and given back
+    // when the call fails after all: one lock for each call.
+    const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
+    const bool mapped = bytes >= kMappedBlock;
+    void* memory = nullptr;
+    if (bytes <= kLargestBlock) {
+        // One byte at least, so that every live block has an address.
+        memory = mapped   ? TakeLargeBlock(bytes, zeroed)
+                 : zeroed ? std::calloc(bytes ? bytes : 1, 1)
+                          : std::malloc(bytes ? bytes : 1);
+    }
     SGlobalHeap& heap = Heap();
-    std::lock_guard<std::mutex> guard(heap.lock);
+    std::unique_lock<std::mutex> guard(heap.lock);
     ++heap.allocCalls;
+    bool failed = !memory;
     if (heap.failAt != 0 && heap.allocCalls >= heap.failAt) {
         if (!heap.failLater) {
             heap.failAt = 0;
         }
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
+        failed = true;
     }
-    if (bytes > kLargestBlock) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
+    uint32_t handle = 0;
+    if (!failed) {
+        handle = NewHandle(heap);
+        try {
+            heap.blocks.emplace(handle, SBlock{memory, bytes, 0, mapped});
+        } catch (...) { // the table could not grow
+            failed = true;
+        }
     }
-    // One byte at least, so that every live block has an address.
-    const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
-    const bool mapped = bytes >= kMappedBlock;
-    void* memory = mapped   ? MapLargeBlock(bytes, zeroed)
-                   : zeroed ? std::calloc(bytes ? bytes : 1, 1)
-                            : std::malloc(bytes ? bytes : 1);
-    if (!memory) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    uint32_t handle = NewHandle(heap);
-    try {
-        heap.blocks.emplace(handle, SBlock{memory, bytes, 0, mapped});
-    } catch (...) { // the table could not grow: the block is given back
-        if (mapped) {
-            UnmapLargeBlock(memory, bytes);
-        } else {
-            std::free(memory);
+    if (failed) {
+        guard.unlock();
+        if (memory) {
+            FreeBlockMemory(memory, bytes, mapped);
         }
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
@@ -254,13 +177,7 @@ HGLOBAL GlobalFree(HGLOBAL block) {
         NoteThreadMemory(-int64_t(found->size));
         heap.blocks.erase(block);
     }
-    if (mapped) {
-        if (!KeepLargeBlock(memory, size)) {
-            UnmapLargeBlock(memory, size);
-        }
-    } else {
-        std::free(memory);
-    }
+    FreeBlockMemory(memory, size, mapped);
     return 0;
 }
 
@@ -273,28 +190,12 @@ size_t GlobalSize(HGLOBAL block) {
 
 } // extern "C"
 
-CBlockReuse::CBlockReuse() {
-    ++t_kept.scopes;
-}
-
-CBlockReuse::~CBlockReuse() {
-    SKeptBlocks& kept = t_kept;
-    if (--kept.scopes > 0) {
-        return;
-    }
-    GiveBackKeptBlocks();
-}
-
 namespace gwqvx::testing {
 
 size_t LiveGlobalBlocks() {
     SGlobalHeap& heap = Heap();
     std::lock_guard<std::mutex> guard(heap.lock);
     return heap.blocks.size();
-}
-
-size_t KeptGlobalBlocks() {
-    return size_t(t_kept.count);
 }
 
 uint64_t LiveGlobalBytes() {
