@@ -320,7 +320,7 @@ TEST_P(DecodePathEquivalence, WidePicturesDecodeAlikeAtEveryVectorLevel) {
 
 // A large picture decoded right after another large one in the same
 // process gives what it gives when decoded first: no block the first
-// decode let go (kept, parked or recycled) brings its bytes along. The
+// decode let go (kept for the next request it fits) brings its bytes along. The
 // second picture has uncovered parts, which must come out white.
 TEST_P(DecodePathEquivalence, ALargeDecodeAfterAnotherGivesAFreshDecodesBytes) {
     const int32_t side = 2048; // 4.2 megapixels
