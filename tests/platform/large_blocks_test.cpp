@@ -222,6 +222,43 @@ TEST_F(LargeBlocksTest, FileCopiesPixelBuffersAndGlobalBlocksShareTheKeptBlocks)
     EXPECT_EQ(KeptLargeBlocks().count, 1u) << "small ones come from the heap";
 }
 
+// The resident 4 KiB pages of the `length` bytes at `at`.
+size_t ResidentPages(const uint8_t* at, size_t length) {
+    std::vector<unsigned char> pages(length / 4096);
+    if (::mincore(const_cast<uint8_t*>(at), length, pages.data()) != 0) {
+        return 0;
+    }
+    size_t resident = 0;
+    for (unsigned char page : pages) {
+        resident += page & 1;
+    }
+    return resident;
+}
+
+// A bitmap of whole megabytes and a header is a block with a last 2 MiB
+// it hardly uses: a byte written there makes one small page resident, not
+// a huge page of 2 MiB, in a fresh block and in one grown from a kept one.
+// (Where the system gives no huge pages the figures hold too.)
+TEST_F(LargeBlocksTest, TheLastPartlyUsedHugePageOfABlockKeepsSmallPages) {
+    const size_t bytes = 4 * kMiB + 64;
+    for (const bool grown : {false, true}) {
+        SCOPED_TRACE(grown ? "grown from a kept block" : "fresh");
+        if (grown) {
+            uint8_t* kept = Filled(2 * kMiB, 0x44);
+            ASSERT_NE(kept, nullptr);
+            KeepOrUnmapLargeBlock(kept, 2 * kMiB);
+        }
+        auto* block = static_cast<uint8_t*>(TakeLargeBlock(bytes, false));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(KeptLargeBlocks().count, 0u);
+        std::memset(block + 4 * kMiB, 0x55, 64);
+        EXPECT_EQ(ResidentPages(block + 4 * kMiB, 2 * kMiB), 1u);
+        std::memset(block, 0x66, 4 * kMiB); // the whole pages still serve
+        KeepOrUnmapLargeBlock(block, LargeBlockLength(bytes));
+        UnmapKeptLargeBlocks();
+    }
+}
+
 // A read's window and the channel pieces it works on are just under a
 // megabyte; from the C heap, each thread's arena would keep them after the
 // thread ends, so that a host decoding on many fresh threads grows.

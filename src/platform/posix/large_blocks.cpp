@@ -14,29 +14,37 @@ namespace {
 // Every block is a whole number of huge pages, so this many fill the cap.
 constexpr int kMostKept = int(kKeptBytes / kHugePage);
 
-// Every block longer than a huge page is offered huge pages: it was made
-// for more than one, and its parts keep that. Only a block of one huge page
-// may have been made for less, so only that one is offered them again when
-// taken for a whole huge page: no system call on the way out otherwise.
-bool MayLackHugePages(size_t length) {
-    return length == kHugePage;
+void Advise(void* from, size_t length, int advice) {
+    if (length > 0) {
+        ::madvise(from, length, advice); // a hint: either kind of page serves
+    }
 }
 
-void OfferHugePages(void* block, size_t length) {
-#if defined(MADV_HUGEPAGE)
-    ::madvise(block, length, MADV_HUGEPAGE); // a hint: small pages serve too
+// Offers huge pages to the whole huge pages a request of `bytes` fills and
+// keeps the rest of its block of `length` bytes in small pages: a huge page
+// for the last, partly used one would make 2 MiB resident for the few bytes
+// past the whole pages (a bitmap's header, a buffer's). `fresh`: the block
+// was just mapped, and its rest has small pages already unless the system
+// gives huge ones to every mapping.
+void AdviseFor(void* block, size_t length, size_t bytes, bool fresh) {
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    const size_t whole = bytes / kHugePage * kHugePage;
+    Advise(block, whole, MADV_HUGEPAGE);
+    if (!fresh || whole > 0) {
+        Advise(static_cast<uint8_t*>(block) + whole, length - whole, MADV_NOHUGEPAGE);
+    }
 #else
     (void)block;
     (void)length;
+    (void)bytes;
+    (void)fresh;
 #endif
 }
 
 // A fresh zeroed mapping of `length` bytes (whole huge pages) on a huge-page
-// boundary: a huge page more is mapped, then what lies before the first
-// boundary and after the length is cut off. Offered huge pages when `huge`;
-// a block for less than a huge page keeps small pages, since a huge one
-// would make the whole 2 MiB resident.
-void* MapFresh(size_t length, bool huge) {
+// boundary, advised for a request of `bytes`: a huge page more is mapped,
+// then what lies before the first boundary and after the length is cut off.
+void* MapFresh(size_t length, size_t bytes) {
     void* area = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) {
@@ -51,9 +59,7 @@ void* MapFresh(size_t length, bool huge) {
     if (end > aligned + length) {
         ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
     }
-    if (huge) {
-        OfferHugePages(reinterpret_cast<void*>(aligned), length);
-    }
+    AdviseFor(reinterpret_cast<void*>(aligned), length, bytes, true);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -102,21 +108,25 @@ SKeptBlock TakeKept(size_t length) {
     return chosen >= 0 ? Remove(kept, chosen) : SKeptBlock{nullptr, 0};
 }
 
-// A block of `length` bytes whose first `old.length` bytes are the pages
-// of kept block `old` (shorter than that), moved there; the rest is fresh.
-// Where pages cannot be moved, the old block is unmapped and all is fresh.
-void* Grow(SKeptBlock old, size_t length, bool huge) {
-    void* fresh = MapFresh(length, huge);
+// A block of `length` bytes for a request of `bytes`, whose first
+// `old.length` bytes are the pages of kept block `old` (shorter than that),
+// moved there; the rest is fresh. Where pages cannot be moved, the old
+// block is unmapped and all is fresh.
+void* Grow(SKeptBlock old, size_t length, size_t bytes) {
+    void* fresh = MapFresh(length, bytes);
     if (!fresh) {
         ::munmap(old.block, old.length); // its memory may let the fresh one be had
-        return MapFresh(length, huge);
+        return MapFresh(length, bytes);
     }
 #if defined(__linux__)
+    // The old block may have been advised in two parts; one advice for the
+    // whole makes it one mapping again, which mremap moves in one piece.
+#if defined(MADV_NOHUGEPAGE)
+    ::madvise(old.block, old.length, MADV_NOHUGEPAGE);
+#endif
     if (::mremap(old.block, old.length, old.length, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) !=
         MAP_FAILED) {
-        if (huge && MayLackHugePages(old.length)) {
-            OfferHugePages(fresh, old.length);
-        }
+        AdviseFor(fresh, length, bytes, false);
         return fresh;
     }
 #endif
@@ -142,13 +152,12 @@ void* TakeLargeBlock(size_t bytes, bool zeroed) {
         return nullptr;
     }
     const size_t length = LargeBlockLength(bytes);
-    const bool huge = bytes >= kHugePage;
     const SKeptBlock kept = TakeKept(length);
     if (!kept.block) {
-        return MapFresh(length, huge);
+        return MapFresh(length, bytes);
     }
     if (kept.length < length) {
-        void* grown = Grow(kept, length, huge);
+        void* grown = Grow(kept, length, bytes);
         // What was moved holds old bytes; the rest is fresh, zero already.
         if (grown && zeroed) {
             std::memset(grown, 0, std::min(bytes, kept.length));
@@ -158,9 +167,7 @@ void* TakeLargeBlock(size_t bytes, bool zeroed) {
     if (kept.length > length) {
         ::munmap(static_cast<uint8_t*>(kept.block) + length, kept.length - length);
     }
-    if (huge && MayLackHugePages(kept.length)) {
-        OfferHugePages(kept.block, length);
-    }
+    AdviseFor(kept.block, length, bytes, false);
     if (zeroed) {
         std::memset(kept.block, 0, bytes);
     }

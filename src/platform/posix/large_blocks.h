@@ -3,8 +3,10 @@
 // all come from it.
 //
 // A block is an anonymous mapping starting on a 2 MiB boundary, its length
-// a whole number of 2 MiB; from 2 MiB on it is offered transparent huge
-// pages, so that its fresh pages fault in 2 MiB at a time instead of 4 KiB.
+// a whole number of 2 MiB. The whole 2 MiB that a request fills are offered
+// transparent huge pages, so that their fresh pages fault in 2 MiB at a time
+// instead of 4 KiB; the last, partly filled 2 MiB keeps small pages, so that
+// only what is used of it is resident.
 //
 // A block let go is kept, process-wide, for the next request it fits: an
 // image browser decodes one picture after another of much the same size,
